@@ -1,0 +1,61 @@
+#pragma once
+// The program-wide values that handlers on the window thread and workers share. Each value
+// is read and written whole under its own lock; the order of the steps stays the handlers'.
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorvik::app {
+
+template <class T>
+class Shared {
+ public:
+  Shared() = default;
+  explicit Shared(T v) : value_(std::move(v)) {}
+  T Get() const {
+    std::lock_guard lock(m_);
+    return value_;
+  }
+  void Set(T v) {
+    std::lock_guard lock(m_);
+    value_ = std::move(v);
+  }
+
+ private:
+  mutable std::mutex m_;
+  T value_{};
+};
+
+// The book chosen from a list.
+struct Book {
+  std::string title;
+  std::string latestChapter;
+  std::string author;
+  std::string id;
+  bool operator==(const Book&) const = default;
+};
+
+struct ProgramState {
+  // Catalogue
+  Shared<std::string> currentListUrl;
+  Shared<int> currentPage{1};
+  Shared<std::string> lastPage;
+  Shared<Book> currentBook;
+  // Addresses the book load prepares
+  Shared<std::string> chapterListUrl;
+  Shared<std::string> recommendUrl;
+  Shared<std::string> addToShelfUrl;
+  Shared<std::string> txtDownloadUrl;
+  // Tickers
+  Shared<std::vector<std::string>> mainTickerTexts, mainTickerLinks;
+  Shared<int> mainTickerNext{0};
+  Shared<std::vector<std::string>> bookTickerTexts, bookTickerLinks;
+  Shared<int> bookTickerNext{0};
+  // Reader layout
+  Shared<int> sidePanelHidden{0};
+  Shared<int> sidePanelToggle{0};
+};
+
+}  // namespace zorvik::app

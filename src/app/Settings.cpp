@@ -1,0 +1,25 @@
+#include "app/Settings.h"
+
+#include <cstdlib>
+
+#include "net/Gbk.h"
+
+namespace zorvik::app {
+
+Settings Settings::Defaults() {
+  Settings s;
+  s.siteBase = "http://127.0.0.1:" + std::to_string(kDemoSitePort);
+  s.serviceBase = "http://127.0.0.1:" + std::to_string(kDemoServicePort);
+  s.collectComment = net::Gbk("<!--采集数据请加qq:800088088//-->");
+  return s;
+}
+
+Settings Settings::FromEnvironment() {
+  Settings s = Defaults();
+  if (const char* v = std::getenv("ZORVIK_SITE_BASE"); v && *v) s.siteBase = v;
+  if (const char* v = std::getenv("ZORVIK_SERVICE_BASE"); v && *v) s.serviceBase = v;
+  if (const char* v = std::getenv("ZORVIK_COLLECT_COMMENT")) s.collectComment = net::Utf8ToGbk(v);
+  return s;
+}
+
+}  // namespace zorvik::app

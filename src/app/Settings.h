@@ -1,0 +1,25 @@
+#pragma once
+// The program's fixed settings, with the environment overrides for tests and other sites.
+
+#include <string>
+
+namespace zorvik::app {
+
+struct Settings {
+  std::string siteBase;        // the novel site, "http://host[:port]"
+  std::string serviceBase;     // the service host
+  std::string collectComment;  // the chapter lists' data-collection comment, GBK
+  std::string version = "1.0";
+
+  // The compiled-in values (the bundled demo site on loopback).
+  static Settings Defaults();
+  // Defaults overridden by ZORVIK_SITE_BASE, ZORVIK_SERVICE_BASE and ZORVIK_COLLECT_COMMENT
+  // (the comment given in UTF-8).
+  static Settings FromEnvironment();
+};
+
+// Default ports of the demo site; README command 1 starts it there.
+inline constexpr int kDemoSitePort = 18631;
+inline constexpr int kDemoServicePort = 18632;
+
+}  // namespace zorvik::app

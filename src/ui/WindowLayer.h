@@ -1,0 +1,166 @@
+#pragma once
+// The window-and-control layer: every operation the handlers perform on windows, controls,
+// timers, menus, list views, message boxes and the shell. Windows and controls are addressed
+// by the names of the layout tables ("MainWindow", "页码_" in GBK); an empty control name
+// means the window itself. All texts are GBK. Every operation is safe from any thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorvik::ui {
+
+// Windows colour value 0x00BBGGRR: 255 is red, 0 black, 0x808080 grey.
+using Colour = std::uint32_t;
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+enum class EventKind {
+  Created,              // a window: after its controls exist
+  WillBeDestroyed,      // a window: before it goes
+  SizeChanged,          // a window
+  Clicked,              // a button
+  LeftButtonReleased,   // a label, picture box...; x, y relative to the control
+  DoubleClicked,        // a list view
+  RightButtonPressed,   // a list view
+  RightButtonReleased,  // a list view
+  GotFocus,             // an edit box
+  LostFocus,            // an edit box
+  Timer,                // a timer's period elapsed
+  MenuItem,             // a menu item chosen; text = the item's caption, index = its place
+  LinkOpened,           // a link box clicked, before its link opens
+  DocumentComplete,     // a browser box; text = the address
+  StatusTextChanged,    // a browser box; text = the status text
+  KeyReleased,          // a browser box page; key = virtual-key code (0x25 left, 0x27 right, 0x0D Enter)
+};
+
+struct Event {
+  EventKind kind = EventKind::Created;
+  std::string window;
+  std::string control;  // empty: the window itself; for MenuItem the menu's name
+  int x = 0;
+  int y = 0;
+  int key = 0;
+  int index = -1;
+  std::string text;
+};
+
+using Handler = std::function<void(const Event&)>;
+
+// Message box styles.
+inline constexpr int kMbOk = 0;
+inline constexpr int kMbWarning = 48;
+inline constexpr int kMbInformation = 64;
+
+class WindowLayer {
+ public:
+  virtual ~WindowLayer() = default;
+
+  // --- Properties (immediate effect) ---
+  virtual void SetText(std::string_view window, std::string_view control, std::string_view text) = 0;
+  virtual std::string Text(std::string_view window, std::string_view control) = 0;
+  virtual void SetVisible(std::string_view window, std::string_view control, bool visible) = 0;
+  virtual bool Visible(std::string_view window, std::string_view control) = 0;
+  virtual void SetDisabled(std::string_view window, std::string_view control, bool disabled) = 0;
+  virtual bool Disabled(std::string_view window, std::string_view control) = 0;
+  virtual void SetTextColour(std::string_view window, std::string_view control, Colour colour) = 0;
+  virtual Colour TextColour(std::string_view window, std::string_view control) = 0;
+  // Picture bytes in JPEG, BMP or GIF; bytes that are no picture leave the box empty.
+  virtual void SetPicture(std::string_view window, std::string_view control, std::string_view bytes) = 0;
+  // A link box's address.
+  virtual void SetLink(std::string_view window, std::string_view control, std::string_view url) = 0;
+  virtual std::string Link(std::string_view window, std::string_view control) = 0;
+  // A button's default flag: Enter in the edit box whose focus made it default presses it.
+  virtual void SetDefaultButton(std::string_view window, std::string_view control, bool isDefault) = 0;
+  virtual bool DefaultButton(std::string_view window, std::string_view control) = 0;
+  // A timer's period in ms: positive starts it, a different value restarts the interval,
+  // the same value changes nothing, 0 stops it.
+  virtual void SetTimerPeriod(std::string_view window, std::string_view control, int ms) = 0;
+  virtual int TimerPeriod(std::string_view window, std::string_view control) = 0;
+  // Place and size, relative to the parent (a window's relative to the screen).
+  // Move leaves omitted values unchanged.
+  virtual void Move(std::string_view window, std::string_view control, std::optional<int> left,
+                    std::optional<int> top, std::optional<int> width = std::nullopt,
+                    std::optional<int> height = std::nullopt) = 0;
+  virtual int Left(std::string_view window, std::string_view control) = 0;
+  virtual int Top(std::string_view window, std::string_view control) = 0;
+  virtual int Width(std::string_view window, std::string_view control) = 0;
+  virtual int Height(std::string_view window, std::string_view control) = 0;
+  // A window's client area, and its outer size with title bar and borders.
+  virtual Size ClientSize(std::string_view window) = 0;
+  virtual Size OuterSize(std::string_view window) = 0;
+
+  // --- List views (rows and columns count from 0) ---
+  virtual void ClearRows(std::string_view window, std::string_view list) = 0;
+  // Appends an empty row; returns its index.
+  virtual int AppendRow(std::string_view window, std::string_view list) = 0;
+  virtual void SetCell(std::string_view window, std::string_view list, int row, int column,
+                       std::string_view text) = 0;
+  // Empty for a missing row or column.
+  virtual std::string Cell(std::string_view window, std::string_view list, int row, int column) = 0;
+  virtual int RowCount(std::string_view window, std::string_view list) = 0;
+  // First selected row, -1 if none.
+  virtual int Selection(std::string_view window, std::string_view list) = 0;
+  // Selects a row (one at a time); a negative row is ignored.
+  virtual void SelectRow(std::string_view window, std::string_view list, int row) = 0;
+
+  // --- Edit box and browser box ---
+  virtual void AppendText(std::string_view window, std::string_view edit, std::string_view text) = 0;
+  // Shows a local file in the browser box.
+  virtual void Navigate(std::string_view window, std::string_view browser, std::string_view path) = 0;
+  // The browser box's current address ("file:///..." with forward slashes).
+  virtual std::string BrowserAddress(std::string_view window, std::string_view browser) = 0;
+
+  // --- Windows ---
+  // Not modal. Creates the window from its layout and runs its Created handler; a window
+  // already open is restored and brought to the front, nothing created again.
+  virtual void LoadWindow(std::string_view window) = 0;
+  // Closes the window once the running handler has returned.
+  virtual void DestroyWindow(std::string_view window) = 0;
+  virtual bool IsOpen(std::string_view window) = 0;
+  virtual void Focus(std::string_view window, std::string_view control) = 0;
+  // A number that identifies the window or control while it exists; 0 when it does not.
+  virtual std::uintptr_t Handle(std::string_view window, std::string_view control) = 0;
+  // Shows a window's menu at the screen point, else 3 px right of and below the pointer;
+  // the chosen item's MenuItem handler runs. Returns the chosen index, -1 when none.
+  virtual int PopupMenu(std::string_view window, std::string_view menu,
+                        std::optional<Point> at = std::nullopt) = 0;
+  // Synchronous message to a control; returns its result.
+  virtual std::intptr_t SendMessage(std::string_view window, std::string_view control,
+                                    unsigned message, std::uintptr_t wparam, std::intptr_t lparam) = 0;
+
+  // --- Shell and program ---
+  // Style kMbOk, kMbWarning or kMbInformation; title empty means the default "信息：".
+  // From the window thread it blocks that thread's windows until closed; from a worker it
+  // blocks no window. Returns the button pressed (1 = OK).
+  virtual int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) = 0;
+  // Shows the address in the default browser; returns at once.
+  virtual void OpenAddress(std::string_view url) = 0;
+  // Runs the procedure on a new detached thread; returns at once.
+  virtual void StartWorker(std::function<void()> procedure) = 0;
+  // Handles pending window events (on the window thread; elsewhere it does nothing).
+  virtual void ProcessPendingEvents() = 0;
+  virtual Point MousePosition() = 0;
+  // Ends the program with the exit code, at once.
+  virtual void ExitProgram(int code) = 0;
+
+  // --- Events ---
+  // Registers the handler of an event of a window or control; a later registration of the
+  // same event replaces the earlier one.
+  virtual void On(std::string_view window, std::string_view control, EventKind kind,
+                  Handler handler) = 0;
+};
+
+}  // namespace zorvik::ui
