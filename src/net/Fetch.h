@@ -1,0 +1,36 @@
+#pragma once
+// The site's HTTP routine with its header defaults and cookie capture, and the plain
+// whole-file read. Both share one cookie store with every thread of the program.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zorvik::net {
+
+// Body bytes of the response, or 255 zero bytes on failure. method: empty or GET, or POST;
+// anything else fails without sending. responseHeaders (if given) receives the raw header
+// block of the final response, or 1,024 blanks when that block does not fit in 1,024 bytes.
+std::string FetchPageBytes(std::string_view url, std::string_view method = {},
+                           std::string_view proxy = {}, std::string_view headers = {},
+                           std::string_view body = {}, std::string* responseHeaders = nullptr);
+
+// FetchPageBytes as text: up to its first zero byte; every failure is the empty text.
+std::string FetchPage(std::string_view url, std::string_view method = {},
+                      std::string_view proxy = {}, std::string_view headers = {},
+                      std::string_view body = {}, std::string* responseHeaders = nullptr);
+
+// A plain GET (HTTP/1.0, "Accept: */*"): the body bytes, empty on failure.
+std::string ReadUrlBytes(std::string_view url);
+
+// Called between reads, so a fetch on the window thread keeps the windows alive. The window
+// layer installs its "process pending events" here; by default it does nothing.
+void SetPendingEventsHook(std::function<void()> hook);
+
+// Where the persistent cookies live; set before the first fetch. Default:
+// $XDG_DATA_HOME/zorvik-reader/cookies.txt (~/.local/share when unset).
+void SetCookieFile(std::string path);
+// Writes the persistent cookies now (also done after every response that set one).
+void SaveCookies();
+
+}  // namespace zorvik::net

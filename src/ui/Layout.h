@@ -1,0 +1,71 @@
+#pragma once
+// Window layouts as data: every window and control exactly as the layout tables give them.
+// Names and texts are GBK (built from UTF-8 source text through net::Gbk).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::ui {
+
+enum class ControlKind {
+  GroupBox,
+  Label,
+  TransparentLabel,
+  Button,
+  EditBox,
+  PasswordBox,       // an edit box that shows "*" for every character
+  MultiLineEditBox,
+  PictureBox,
+  Canvas,
+  LinkBox,           // hyperlink box: shows its caption, a click opens its link
+  Timer,             // invisible at run time
+  ListView,          // report style
+  BrowserBox,        // embedded web browser
+};
+
+enum class Align { Left, Centre, Right };
+
+struct ColumnSpec {
+  std::string title;
+  int width = 0;
+  Align align = Align::Left;
+};
+
+struct ControlSpec {
+  std::string name;
+  ControlKind kind = ControlKind::Label;
+  std::string parent;  // empty: the window
+  int left = 0, top = 0, width = 0, height = 0;
+  std::string text;    // caption or initial text
+  bool hidden = false;
+  bool hand = false;   // hand cursor over it
+  std::string link;    // a link box's initial address (may name "{ServiceBase}")
+  std::vector<ColumnSpec> columns;  // a list view's columns
+  bool singleSelection = true;
+  std::string picture;  // a picture box's built-in picture, by name (empty: none)
+};
+
+struct MenuSpec {
+  std::string name;                // the top-level entry, never shown as a menu bar
+  std::vector<std::string> items;  // captions in order
+};
+
+struct WindowSpec {
+  std::string name;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::string caption;
+  bool resizable = false;
+  bool hidden = false;  // not visible (a drawing window)
+  std::vector<ControlSpec> controls;  // in creation order; parents before children
+  std::vector<MenuSpec> menus;
+};
+
+// The layout of a window by name ("MainWindow", "BookWindow", "BookshelfWindow",
+// "StripeCanvasWindow"); nullptr for an unknown name.
+const WindowSpec* FindLayout(std::string_view window);
+
+// Every window layout, in the order above.
+const std::vector<WindowSpec>& AllLayouts();
+
+}  // namespace zorvik::ui
