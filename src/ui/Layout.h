@@ -61,6 +61,22 @@ struct WindowSpec {
   std::vector<MenuSpec> menus;
 };
 
+// Built-in pictures that ControlSpec::picture names; the Qt backend draws them.
+inline constexpr char kPictureClosedBook[] = "closed-book";      // 30x30, a closed book
+inline constexpr char kPictureSearchFrame[] = "search-frame";    // 282x29, a rounded field frame
+// A grey panel with a dark border, one pixel narrower than its box (170x50 in a 171x50 box).
+inline constexpr char kPictureLoadingPanel[] = "loading-panel";
+// 16x13, 24-bit: two pure red chevrons with light-red edge pixels on grey (212,208,200).
+inline constexpr char kPictureChevronsLeft[] = "chevrons-left";    // side panel hidden
+inline constexpr char kPictureChevronsRight[] = "chevrons-right";  // side panel shown
+
+// A link box's initial address may start with this field; the backends put the settings'
+// service base in its place when they create the control (see ResolveLink).
+inline constexpr char kServiceBaseField[] = "{ServiceBase}";
+
+// The link with every kServiceBaseField replaced by serviceBase.
+std::string ResolveLink(std::string_view link, std::string_view serviceBase);
+
 // The layout of a window by name ("MainWindow", "BookWindow", "BookshelfWindow",
 // "StripeCanvasWindow"); nullptr for an unknown name.
 const WindowSpec* FindLayout(std::string_view window);

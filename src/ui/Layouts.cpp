@@ -1,0 +1,281 @@
+// The four window layouts, control by control in creation order. Texts are written in UTF-8
+// here and kept as GBK.
+
+#include <initializer_list>
+
+#include "net/Gbk.h"
+#include "ui/Layout.h"
+
+namespace zorvik::ui {
+namespace {
+
+using net::Gbk;
+using K = ControlKind;
+
+// One control, written on one line: kind, name, parent ("" = the window), place, size, text;
+// the rarer attributes are chained on.
+class Ctl {
+ public:
+  Ctl(K kind, const char* name, const char* parent, int left, int top, int width, int height,
+      const char* text = "") {
+    spec_.kind = kind;
+    spec_.name = Gbk(name);
+    spec_.parent = Gbk(parent);
+    spec_.left = left;
+    spec_.top = top;
+    spec_.width = width;
+    spec_.height = height;
+    spec_.text = Gbk(text);
+  }
+  Ctl& Hidden() {
+    spec_.hidden = true;
+    return *this;
+  }
+  Ctl& Hand() {
+    spec_.hand = true;
+    return *this;
+  }
+  Ctl& Link(const char* link) {
+    spec_.link = link;
+    return *this;
+  }
+  Ctl& Picture(const char* name) {
+    spec_.picture = name;
+    return *this;
+  }
+  Ctl& Column(const char* title, int width, Align align = Align::Left) {
+    spec_.columns.push_back({Gbk(title), width, align});
+    return *this;
+  }
+  operator ControlSpec() const { return spec_; }
+
+ private:
+  ControlSpec spec_;
+};
+
+MenuSpec Menu(const char* name, std::initializer_list<const char*> items) {
+  MenuSpec menu{Gbk(name), {}};
+  for (const char* item : items) menu.items.push_back(Gbk(item));
+  return menu;
+}
+
+WindowSpec Window(const char* name, int left, int top, int width, int height, const char* caption,
+                  bool resizable) {
+  WindowSpec window;
+  window.name = name;
+  window.left = left;
+  window.top = top;
+  window.width = width;
+  window.height = height;
+  window.caption = Gbk(caption);
+  window.resizable = resizable;
+  return window;
+}
+
+const char kTickerLink[] = "{ServiceBase}/?pagewisp";
+
+WindowSpec MainWindow() {
+  // The caption is set by the creation handler.
+  WindowSpec w = Window("MainWindow", 50, 50, 880, 650, "", false);
+  w.controls = {
+      // Top bar: ticker timers and strip, search field.
+      Ctl(K::GroupBox, "分组框1", "", 8, 8, 856, 48),
+      Ctl(K::Timer, "消息等待时钟", "分组框1", 8, 8, 32, 16),
+      Ctl(K::Timer, "消息显示时钟", "分组框1", 40, 8, 32, 16),
+      Ctl(K::Timer, "消息滑动时钟", "分组框1", 72, 8, 32, 16),
+      Ctl(K::Canvas, "画板1", "分组框1", 440, 16, 408, 20),
+      Ctl(K::LinkBox, "消息标签", "画板1", 0, 2, 408, 20, "文字广告位联系Zorvik").Link(kTickerLink),
+      Ctl(K::PictureBox, "图片框2", "分组框1", 16, 12, 30, 30).Picture(kPictureClosedBook),
+      Ctl(K::PictureBox, "图片框1", "分组框1", 59, 12, 282, 30).Picture(kPictureSearchFrame),
+      Ctl(K::EditBox, "编辑框1", "图片框1", 7, 5, 270, 20),
+      Ctl(K::Button, "按钮1", "分组框1", 349, 14, 80, 24, "搜  索"),
+      // Categories.
+      Ctl(K::GroupBox, "分组框2", "", 8, 56, 168, 176),
+      Ctl(K::Label, "标签2", "分组框2", 16, 16, 64, 16, "分类阅读："),
+      Ctl(K::Label, "玄幻魔法_", "分组框2", 16, 40, 56, 16, "玄幻魔法").Hand(),
+      Ctl(K::Label, "武侠仙侠_", "分组框2", 96, 40, 56, 16, "武侠仙侠").Hand(),
+      Ctl(K::Label, "都市言情_", "分组框2", 16, 72, 56, 16, "都市言情").Hand(),
+      Ctl(K::Label, "历史军事_", "分组框2", 96, 72, 56, 16, "历史军事").Hand(),
+      Ctl(K::Label, "网游竞技_", "分组框2", 16, 104, 56, 16, "网游竞技").Hand(),
+      Ctl(K::Label, "灵异科幻_", "分组框2", 96, 104, 56, 16, "灵异科幻").Hand(),
+      Ctl(K::Label, "耽美同人_", "分组框2", 16, 136, 56, 16, "耽美同人").Hand(),
+      Ctl(K::Label, "全本完结_", "分组框2", 96, 136, 56, 16, "全本完结").Hand(),
+      // Rankings and lists.
+      Ctl(K::GroupBox, "分组框4", "", 8, 232, 168, 208),
+      Ctl(K::Label, "标签23", "分组框4", 16, 16, 64, 16, "排 行 榜："),
+      Ctl(K::Label, "最新入库_", "分组框4", 16, 40, 56, 16, "最新入库").Hand(),
+      Ctl(K::Label, "最近更新_", "分组框4", 96, 40, 56, 16, "最近更新").Hand(),
+      Ctl(K::Label, "点击总榜_", "分组框4", 16, 72, 56, 16, "点击总榜").Hand(),
+      Ctl(K::Label, "总推荐榜_", "分组框4", 96, 72, 56, 16, "总推荐榜").Hand(),
+      Ctl(K::Label, "月排行榜_", "分组框4", 16, 104, 56, 16, "月排行榜").Hand(),
+      Ctl(K::Label, "月推荐榜_", "分组框4", 96, 104, 56, 16, "月推荐榜").Hand(),
+      Ctl(K::Label, "周排行榜_", "分组框4", 16, 136, 56, 16, "周排行榜").Hand(),
+      Ctl(K::Label, "周推荐榜_", "分组框4", 96, 136, 56, 16, "周推荐榜").Hand(),
+      Ctl(K::Label, "总收藏榜_", "分组框4", 16, 168, 56, 16, "总收藏榜").Hand(),
+      Ctl(K::Label, "总字数榜_", "分组框4", 96, 168, 56, 16, "总字数榜").Hand(),
+      // Member panel: login controls, covered by the member information once shown.
+      Ctl(K::GroupBox, "分组框5", "", 8, 440, 168, 168),
+      Ctl(K::Label, "标签3", "分组框5", 16, 16, 64, 16, "用户中心："),
+      Ctl(K::EditBox, "用户名_", "分组框5", 16, 40, 128, 20),
+      Ctl(K::PasswordBox, "密码_", "分组框5", 16, 72, 128, 20),
+      Ctl(K::Button, "登陆_", "分组框5", 8, 112, 56, 24, "登  陆"),
+      Ctl(K::Button, "按钮2", "分组框5", 96, 112, 56, 24, "注册"),
+      Ctl(K::GroupBox, "会员信息", "分组框5", 0, 0, 168, 168).Hidden(),
+      Ctl(K::Label, "标签1", "会员信息", 16, 16, 64, 16, "会员信息："),
+      Ctl(K::Label, "标签4", "会员信息", 12, 40, 56, 16, "会员昵称："),
+      Ctl(K::Label, "会员昵称_", "会员信息", 80, 40, 72, 16, "Loading..."),
+      Ctl(K::Label, "标签5", "会员信息", 12, 62, 56, 16, "会员积分："),
+      Ctl(K::Label, "会员积分_", "会员信息", 80, 62, 72, 16, "Loading..."),
+      Ctl(K::Label, "标签7", "会员信息", 12, 87, 56, 16, "可藏书数："),
+      Ctl(K::Label, "可藏书数_", "会员信息", 80, 87, 72, 16, "Loading..."),
+      Ctl(K::Label, "标签6", "会员信息", 12, 109, 56, 16, "会员类型："),
+      Ctl(K::Label, "会员类型_", "会员信息", 80, 109, 72, 16, "Loading..."),
+      Ctl(K::Label, "我的书架_", "会员信息", 14, 137, 48, 16, "我的书架").Hand(),
+      Ctl(K::Label, "退出登陆_", "会员信息", 88, 137, 48, 16, "退出登陆").Hand(),
+      // The book list with its paging controls; the caption is set by the catalogue handlers.
+      Ctl(K::GroupBox, "分组框3", "", 184, 56, 680, 552),
+      Ctl(K::ListView, "超级列表框1", "分组框3", 8, 16, 664, 504)
+          .Column("文章名称", 150)
+          .Column("最新章节", 310)
+          .Column("作者", 100)
+          .Column("更新时间", 100, Align::Centre)
+          .Column("id", 0),
+      Ctl(K::PictureBox, "加载中_", "分组框3", 224, 184, 171, 50)
+          .Hidden()
+          .Picture(kPictureLoadingPanel),
+      Ctl(K::TransparentLabel, "透明标签1", "加载中_", 48, 16, 80, 16, "加载中。。。"),
+      Ctl(K::Label, "首页_", "分组框3", 16, 528, 24, 16, "首页").Hand(),
+      Ctl(K::Label, "上一页_", "分组框3", 48, 528, 35, 16, "上一页").Hand(),
+      Ctl(K::Label, "下一页_", "分组框3", 96, 528, 35, 16, "下一页").Hand(),
+      Ctl(K::Label, "最后页_", "分组框3", 144, 528, 35, 16, "最后页").Hand(),
+      Ctl(K::EditBox, "编辑框2", "分组框3", 191, 526, 35, 20),
+      Ctl(K::Button, "GO_", "分组框3", 237, 529, 32, 16, "GO"),
+      Ctl(K::Label, "页码_", "分组框3", 280, 528, 56, 16),
+      Ctl(K::LinkBox, "公告", "分组框3", 352, 528, 320, 16),
+  };
+  return w;
+}
+
+WindowSpec BookWindow() {
+  // The caption stays empty until the book information has loaded.
+  WindowSpec w = Window("BookWindow", 50, 50, 757, 586, "", true);
+  w.controls = {
+      // The reader; once shown it covers the book information.
+      Ctl(K::GroupBox, "分组框1", "", 8, 8, 512, 528).Hidden(),
+      Ctl(K::PictureBox, "图片框1", "分组框1", 489, 510, 16, 13).Picture(kPictureChevronsRight),
+      Ctl(K::TransparentLabel, "透明标签5", "分组框1", 373, 508, 115, 18, "隐藏窗口：Shift + Z")
+          .Hidden(),
+      Ctl(K::TransparentLabel, "返回简介1", "分组框1", 182, 508, 88, 16, "返回简介(Enter)").Hand(),
+      Ctl(K::TransparentLabel, "上一章1", "分组框1", 98, 508, 64, 16, "(←)上一章").Hand(),
+      Ctl(K::TransparentLabel, "下一章1", "分组框1", 290, 508, 64, 16, "下一章(→)").Hand(),
+      Ctl(K::BrowserBox, "超文本浏览框1", "分组框1", 8, 16, 496, 488),
+      // Ticker.
+      Ctl(K::Canvas, "画板1", "", 528, 16, 216, 20),
+      Ctl(K::LinkBox, "消息标签", "画板1", 0, 0, 208, 20, "文字广告位联系Zorvik").Link(kTickerLink),
+      Ctl(K::Timer, "消息滑动时钟", "", 80, 552, 32, 16),
+      Ctl(K::Timer, "消息显示时钟", "", 48, 552, 32, 16),
+      Ctl(K::Timer, "消息等待时钟", "", 16, 552, 32, 16),
+      // Side panel: the chapter list.
+      Ctl(K::GroupBox, "分组框2", "", 528, 48, 216, 488, "章节列表"),
+      Ctl(K::PictureBox, "加载中_", "分组框2", 24, 144, 171, 50)
+          .Hidden()
+          .Picture(kPictureLoadingPanel),
+      Ctl(K::TransparentLabel, "透明标签1", "加载中_", 24, 16, 128, 16, "正在下载最新章节..."),
+      Ctl(K::ListView, "超级列表框1", "分组框2", 4, 14, 207, 450)
+          .Column("章节名", 200)
+          .Column("地址", 0),
+      Ctl(K::TransparentLabel, "更新章节_", "分组框2", 155, 468, 48, 16, "更新章节").Hand(),
+      Ctl(K::TransparentLabel, "重新下载_", "分组框2", 12, 468, 48, 16, "重新下载").Hand(),
+      // Book information.
+      Ctl(K::GroupBox, "分组框3", "", 8, 8, 512, 528, "文章信息"),
+      Ctl(K::PictureBox, "加载中_1", "分组框3", 160, 200, 171, 50)
+          .Hidden()
+          .Picture(kPictureLoadingPanel),
+      Ctl(K::TransparentLabel, "透明标签2", "加载中_1", 24, 16, 128, 16, "正在加载小说信息..."),
+      Ctl(K::Button, "按钮3", "分组框3", 208, 488, 88, 24, "TXT全文下载"),
+      Ctl(K::Button, "按钮2", "分组框3", 112, 488, 72, 24, "推荐投票"),
+      Ctl(K::Button, "按钮1", "分组框3", 24, 488, 72, 24, "放入书架"),
+      Ctl(K::Label, "标签8", "分组框3", 16, 456, 96, 16, "最近阅读(书签)："),
+      Ctl(K::Label, "最近阅读_", "分组框3", 120, 456, 376, 16),
+      Ctl(K::Label, "标签2", "分组框3", 16, 424, 56, 16, "最新章节："),
+      Ctl(K::Label, "最新章节_", "分组框3", 80, 424, 416, 16),
+      Ctl(K::Label, "标签1", "分组框3", 16, 392, 56, 16, "更新时间："),
+      Ctl(K::Label, "更新时间_", "分组框3", 80, 392, 128, 16),
+      Ctl(K::Label, "小说状态_", "分组框3", 80, 160, 64, 16),
+      Ctl(K::Label, "字数统计_", "分组框3", 248, 128, 64, 16),
+      Ctl(K::Label, "收藏量_", "分组框3", 88, 128, 64, 16),
+      Ctl(K::Label, "推荐量_", "分组框3", 256, 88, 64, 16),
+      Ctl(K::Label, "阅读量_", "分组框3", 88, 88, 64, 16),
+      Ctl(K::MultiLineEditBox, "小说内容_", "分组框3", 7, 185, 496, 191, "【内容介绍】\r\n\r\n    "),
+      Ctl(K::Label, "标签7", "分组框3", 16, 160, 56, 16, "小说状态："),
+      Ctl(K::Label, "标签6", "分组框3", 184, 128, 56, 16, "字数统计："),
+      Ctl(K::Label, "标签5", "分组框3", 200, 88, 56, 16, "推荐量："),
+      Ctl(K::Label, "标签4", "分组框3", 32, 128, 48, 16, "收藏量："),
+      Ctl(K::Label, "标签3", "分组框3", 32, 88, 48, 16, "阅读量："),
+      Ctl(K::PictureBox, "书籍封面_", "分组框3", 376, 16, 105, 130),
+      Ctl(K::Label, "作者_", "分组框3", 208, 56, 96, 16),
+      Ctl(K::Label, "书名_", "分组框3", 24, 32, 176, 16),
+  };
+  w.menus = {Menu("菜单", {"设置书签", "上一章", "下一章", "关于"})};
+  return w;
+}
+
+WindowSpec BookshelfWindow() {
+  WindowSpec w = Window("BookshelfWindow", 50, 50, 779, 468, "书架", false);
+  w.controls = {
+      // The loading sign stays hidden for the window's whole life.
+      Ctl(K::PictureBox, "图片框1", "", 216, 168, 200, 32).Hidden().Picture(kPictureLoadingPanel),
+      Ctl(K::TransparentLabel, "透明标签1", "图片框1", 40, 8, 160, 16, "正在加载中,请稍等..."),
+      Ctl(K::GroupBox, "分组框1", "", 8, 8, 760, 424, "书架"),
+      Ctl(K::ListView, "超级列表框1", "分组框1", 8, 16, 744, 376)
+          .Column("序号", 40)
+          .Column("书名", 150)
+          .Column("最新章节", 230)
+          .Column("作者", 70)
+          .Column("更新时间", 100)
+          .Column("最近阅读", 150)
+          .Column("bookID", 0),
+      Ctl(K::Label, "标签1", "分组框1", 8, 400, 240, 16),
+  };
+  w.menus = {Menu("菜单", {"删除此书"})};
+  return w;
+}
+
+WindowSpec StripeCanvasWindow() {
+  // Never shown: it only lends its canvas to the striped list background.
+  WindowSpec w = Window("StripeCanvasWindow", 50, 50, 26, 71, "", false);
+  w.hidden = true;
+  w.controls = {Ctl(K::Canvas, "画板", "", 8, 8, 5, 50)};
+  return w;
+}
+
+}  // namespace
+
+const std::vector<WindowSpec>& AllLayouts() {
+  static const std::vector<WindowSpec> layouts = {MainWindow(), BookWindow(), BookshelfWindow(),
+                                                  StripeCanvasWindow()};
+  return layouts;
+}
+
+const WindowSpec* FindLayout(std::string_view window) {
+  for (const WindowSpec& spec : AllLayouts()) {
+    if (spec.name == window) return &spec;
+  }
+  return nullptr;
+}
+
+std::string ResolveLink(std::string_view link, std::string_view serviceBase) {
+  const std::string_view field = kServiceBaseField;
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = link.find(field); at != std::string_view::npos;
+       at = link.find(field, from)) {
+    out.append(link.substr(from, at - from));
+    out.append(serviceBase);
+    from = at + field.size();
+  }
+  out.append(link.substr(from));
+  return out;
+}
+
+}  // namespace zorvik::ui
