@@ -1,0 +1,236 @@
+#pragma once
+// The window-and-control layer in memory, for tests. Windows are created from their layouts,
+// every property, row and selection is kept in memory, and what a user or the system would do
+// (clicks, Enter, focus, elapsed time, answers to message boxes and menus) is driven by the
+// test through the hooks below. Handlers run on the thread that raises their event; workers
+// are real threads. Every operation is safe from any thread.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "ui/Layout.h"
+#include "ui/WindowLayer.h"
+
+namespace zorvik::ui {
+
+// A message box as it was shown.
+struct MessageBoxRecord {
+  std::string text;
+  int style = kMbOk;
+  std::string title;  // the default "信息：" (GBK) when none was given
+  bool fromWindowThread = false;
+  bool operator==(const MessageBoxRecord&) const = default;
+};
+
+// A pop-up menu as it was shown, and the index chosen (-1: none).
+struct PopupRecord {
+  std::string window;
+  std::string menu;
+  Point at;
+  int chosen = -1;
+  bool operator==(const PopupRecord&) const = default;
+};
+
+// A message sent to a control.
+struct SentMessage {
+  std::string window;
+  std::string control;
+  unsigned message = 0;
+  std::uintptr_t wparam = 0;
+  std::intptr_t lparam = 0;
+};
+
+class HeadlessWindowLayer final : public WindowLayer {
+ public:
+  // Non-client metrics: a window's outer size is its client size plus these.
+  static constexpr Size kFixedFrame{6, 28};       // fixed border: 3 px sides, caption 25 px
+  static constexpr Size kResizableFrame{16, 40};  // resizable border: 8 px sides, caption 32 px
+
+  // serviceBase replaces "{ServiceBase}" in the layouts' link addresses. The thread that
+  // constructs the layer is its window thread.
+  explicit HeadlessWindowLayer(std::string serviceBase = {});
+  // Joins every worker still running.
+  ~HeadlessWindowLayer() override;
+
+  // --- WindowLayer ---
+  void SetText(std::string_view window, std::string_view control, std::string_view text) override;
+  std::string Text(std::string_view window, std::string_view control) override;
+  void SetVisible(std::string_view window, std::string_view control, bool visible) override;
+  bool Visible(std::string_view window, std::string_view control) override;
+  void SetDisabled(std::string_view window, std::string_view control, bool disabled) override;
+  bool Disabled(std::string_view window, std::string_view control) override;
+  void SetTextColour(std::string_view window, std::string_view control, Colour colour) override;
+  Colour TextColour(std::string_view window, std::string_view control) override;
+  void SetPicture(std::string_view window, std::string_view control, std::string_view bytes) override;
+  void SetLink(std::string_view window, std::string_view control, std::string_view url) override;
+  std::string Link(std::string_view window, std::string_view control) override;
+  void SetDefaultButton(std::string_view window, std::string_view control, bool isDefault) override;
+  bool DefaultButton(std::string_view window, std::string_view control) override;
+  void SetTimerPeriod(std::string_view window, std::string_view control, int ms) override;
+  int TimerPeriod(std::string_view window, std::string_view control) override;
+  void Move(std::string_view window, std::string_view control, std::optional<int> left,
+            std::optional<int> top, std::optional<int> width = std::nullopt,
+            std::optional<int> height = std::nullopt) override;
+  int Left(std::string_view window, std::string_view control) override;
+  int Top(std::string_view window, std::string_view control) override;
+  int Width(std::string_view window, std::string_view control) override;
+  int Height(std::string_view window, std::string_view control) override;
+  Size ClientSize(std::string_view window) override;
+  Size OuterSize(std::string_view window) override;
+
+  void ClearRows(std::string_view window, std::string_view list) override;
+  int AppendRow(std::string_view window, std::string_view list) override;
+  void SetCell(std::string_view window, std::string_view list, int row, int column,
+               std::string_view text) override;
+  std::string Cell(std::string_view window, std::string_view list, int row, int column) override;
+  int RowCount(std::string_view window, std::string_view list) override;
+  int Selection(std::string_view window, std::string_view list) override;
+  void SelectRow(std::string_view window, std::string_view list, int row) override;
+
+  void AppendText(std::string_view window, std::string_view edit, std::string_view text) override;
+  // Records the address and queues the box's DocumentComplete event, which arrives with the
+  // next ProcessPendingEvents on the window thread, as a real page load would.
+  void Navigate(std::string_view window, std::string_view browser, std::string_view path) override;
+  std::string BrowserAddress(std::string_view window, std::string_view browser) override;
+
+  void LoadWindow(std::string_view window) override;
+  void DestroyWindow(std::string_view window) override;
+  bool IsOpen(std::string_view window) override;
+  // Raises LostFocus on the control that had the focus, then GotFocus on the new one.
+  void Focus(std::string_view window, std::string_view control) override;
+  std::uintptr_t Handle(std::string_view window, std::string_view control) override;
+  // Answered by ChooseMenuItem (none scripted: -1, nothing chosen).
+  int PopupMenu(std::string_view window, std::string_view menu,
+                std::optional<Point> at = std::nullopt) override;
+  // Recorded; answered by the handler of SetMessageHandler (none: 0).
+  std::intptr_t SendMessage(std::string_view window, std::string_view control, unsigned message,
+                            std::uintptr_t wparam, std::intptr_t lparam) override;
+
+  // Recorded; answered by AnswerMessageBox or SetMessageBoxHandler (none scripted: 1, OK).
+  int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) override;
+  void OpenAddress(std::string_view url) override;
+  void StartWorker(std::function<void()> procedure) override;
+  void ProcessPendingEvents() override;
+  Point MousePosition() override;
+  // Recorded; the test process goes on.
+  void ExitProgram(int code) override;
+  void On(std::string_view window, std::string_view control, EventKind kind,
+          Handler handler) override;
+
+  // --- Events a test raises (each runs the handler on the calling thread) ---
+  // Runs the registered handler with `extra` completed by kind, window and control. Returns
+  // false when the window is not open or no handler is registered.
+  bool Raise(std::string_view window, std::string_view control, EventKind kind, Event extra = {});
+  // A user's click: Clicked on a button, LinkOpened and then the link opened for a link box,
+  // LeftButtonReleased (at 1,1) on anything else. Nothing happens to a control that is disabled
+  // or not shown. Returns whether the click happened.
+  bool Click(std::string_view window, std::string_view control);
+  // Selects the row (a row that does not exist clears the selection), then DoubleClicked.
+  bool DoubleClick(std::string_view window, std::string_view list, int row);
+  // Enter typed in a one-line edit box (focused first if it is not): presses the default
+  // button that this edit box's focus made default, if that button is enabled and shown. A
+  // default button set while no edit box had the focus is pressed from any edit box.
+  bool PressEnter(std::string_view window, std::string_view edit);
+  // The user resizes a window to the client size: the window's size changes, SizeChanged runs.
+  void ResizeClient(std::string_view window, int clientWidth, int clientHeight);
+  // The user closes a window (same as DestroyWindow).
+  void Close(std::string_view window);
+
+  // --- Window events that wait for ProcessPendingEvents on the window thread ---
+  void Post(std::function<void()> task);
+  void Post(std::string_view window, std::string_view control, EventKind kind, Event extra = {});
+  std::thread::id WindowThread() const { return windowThread_; }
+
+  // --- Scripted answers and records ---
+  void AnswerMessageBox(int button);  // queues the answer of the next box
+  // When set, answers every box instead of the queue (it runs while the box is "open").
+  void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
+  std::vector<MessageBoxRecord> MessageBoxes();
+  void ChooseMenuItem(int index);  // queues the choice of the next pop-up menu
+  std::vector<PopupRecord> Popups();
+  std::vector<std::string> OpenedAddresses();
+  std::optional<int> ExitCode();
+  void SetMessageHandler(std::function<std::intptr_t(const SentMessage&)> handler);
+  std::vector<SentMessage> SentMessages();
+  void SetMousePosition(Point at);
+
+  // --- Virtual clock ---
+  // Lets ms pass: every timer due runs its Timer handler, in time order (at equal times in
+  // creation order), with the clock at the moment it fires.
+  void AdvanceClock(int ms);
+  std::int64_t Now();
+
+  // --- Workers ---
+  // Joins every worker started so far, also those that workers start meanwhile.
+  void WaitForWorkers();
+  int WorkersStarted();
+
+  // --- State beyond the interface ---
+  // The window that was last loaded or brought to the front; empty when none is open.
+  std::string FrontWindow();
+  // The control with the focus in the window (empty: the window itself or none).
+  std::string FocusedControl(std::string_view window);
+  // Visible, with every parent up to the window visible too.
+  bool Shown(std::string_view window, std::string_view control);
+  // The picture bytes last set, else the layout's built-in picture name; empty when none.
+  std::string Picture(std::string_view window, std::string_view control);
+  // How often the window was created (loaded while not open).
+  int CreatedCount(std::string_view window);
+
+ private:
+  struct Control;
+  struct Window;
+
+  Control* Find(std::string_view window, std::string_view control);
+  Window* FindWindow(std::string_view window);
+  template <typename T, typename F>
+  T Read(std::string_view window, std::string_view control, T fallback, F read);
+  template <typename F>
+  void Write(std::string_view window, std::string_view control, F write);
+  Handler HandlerFor(std::string_view window, std::string_view control, EventKind kind);
+  void RunHandler(const Handler& handler, const Event& event);
+  void DestroyNow(const std::string& window);
+  void RunDeferredDestroys();
+  bool OnWindowThread() const { return std::this_thread::get_id() == windowThread_; }
+  bool ShownLocked(const Window& w, std::string_view control) const;
+  bool EnabledLocked(const Window& w, std::string_view control) const;
+
+  const std::string serviceBase_;
+  const std::thread::id windowThread_;
+
+  std::mutex mu_;
+  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+  std::map<std::string, int, std::less<>> createdCounts_;
+  std::map<std::tuple<std::string, std::string, EventKind>, Handler> handlers_;
+  std::deque<std::function<void()>> pending_;
+  std::string front_;
+  std::uintptr_t nextHandle_ = 0x1000;
+  std::int64_t nextOrder_ = 0;
+  std::int64_t now_ = 0;
+  Point mouse_;
+  std::deque<int> boxAnswers_;
+  std::function<int(const MessageBoxRecord&)> boxHandler_;
+  std::vector<MessageBoxRecord> boxes_;
+  std::deque<int> menuChoices_;
+  std::vector<PopupRecord> popups_;
+  std::vector<std::string> opened_;
+  std::optional<int> exitCode_;
+  std::function<std::intptr_t(const SentMessage&)> messageHandler_;
+  std::vector<SentMessage> sent_;
+
+  std::mutex workersMu_;
+  std::vector<std::thread> workers_;
+  int workersStarted_ = 0;
+};
+
+}  // namespace zorvik::ui
