@@ -30,6 +30,10 @@ void SetPendingEventsHook(std::function<void()> hook);
 // Where the persistent cookies live; set before the first fetch. Default:
 // $XDG_DATA_HOME/zorvik-reader/cookies.txt (~/.local/share when unset).
 void SetCookieFile(std::string path);
+// The time limits: connecting gives up after connectSeconds, a response that delivers nothing
+// for idleSeconds fails. The defaults are 60 and 30; tests shorten them.
+void SetTimeLimits(int connectSeconds, int idleSeconds);
+
 // Writes the persistent cookies now (also done after every response that set one).
 void SaveCookies();
 

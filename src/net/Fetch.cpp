@@ -1,0 +1,362 @@
+#include "net/Fetch.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "net/CookieJar.h"
+#include "net/Text.h"
+
+namespace zorvik::net {
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr const char* kDefaultAccept =
+    "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
+constexpr size_t kHeaderBlock = 1024;
+constexpr size_t kFailureBytes = 255;
+constexpr int kMaxRedirects = 10;
+
+std::atomic<long> gConnectSeconds{60};
+std::atomic<long> gIdleSeconds{30};
+
+std::mutex gHookMutex;
+std::function<void()> gHook;
+
+void ProcessPending() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(gHookMutex);
+    hook = gHook;
+  }
+  if (hook) hook();
+}
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using MultiHandle = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+// What one request of a redirect chain brought back.
+struct Response {
+  std::string body;
+  std::string headers;  // status line and header lines of the last response, each with "\r\n"
+  long status = 0;
+  bool connected = false;  // a connection was made (failures after it keep what arrived)
+  bool ok = false;         // the transfer completed
+};
+
+size_t OnBody(char* data, size_t size, size_t n, void* user) {
+  static_cast<Response*>(user)->body.append(data, size * n);
+  return size * n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t n, void* user) {
+  auto* r = static_cast<Response*>(user);
+  std::string_view line(data, size * n);
+  if (line.substr(0, 5) == "HTTP/") r->headers.clear();  // a new response (redirect, 100)
+  if (line != "\r\n" && line != "\n") r->headers.append(line);
+  return size * n;
+}
+
+// Percent-encodes the bytes an address may not carry as they are (blanks, controls, bytes of
+// 0x80 and above), as the platform's canonicalisation does; '%' stays as it is.
+std::string Canonical(std::string_view url) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : url) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x7F) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+struct Request {
+  std::string url;      // the full address for curl
+  std::string verb;     // request method as sent
+  bool post = false;
+  std::string_view body;
+  std::vector<std::string> headerLines;  // in order; "Name:" alone removes curl's own
+  std::string proxy;
+  bool http10 = false;
+  bool processEvents = true;  // let window events run between reads
+};
+
+// Runs one request (no redirect following), handling pending window events between reads.
+Response Perform(const Request& req) {
+  GlobalInit();
+  Response r;
+  EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
+  MultiHandle multi(curl_multi_init(), &curl_multi_cleanup);
+  if (!easy || !multi) return r;
+  CURL* h = easy.get();
+
+  HeaderList list(nullptr, &curl_slist_free_all);
+  for (const std::string& line : req.headerLines) {
+    curl_slist* next = curl_slist_append(list.get(), line.c_str());
+    if (!next) return r;
+    list.release();
+    list.reset(next);
+  }
+
+  curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
+                   req.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(h, CURLOPT_PROXY, req.proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 2048L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, gConnectSeconds.load());
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, gIdleSeconds.load());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &r);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &r);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+  if (req.post) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
+  }
+  if (req.verb != "GET" && req.verb != "POST") {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.verb.c_str());
+  }
+
+  curl_multi_add_handle(multi.get(), h);
+  int running = 1;
+  while (running) {
+    if (req.processEvents) ProcessPending();
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+    if (running) curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
+  }
+  CURLcode result = CURLE_RECV_ERROR;
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+    if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+  }
+  curl_multi_remove_handle(multi.get(), h);
+
+  curl_off_t connectTime = 0;
+  curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
+  r.connected = connectTime > 0 || r.status != 0 || !r.headers.empty();
+  r.ok = result == CURLE_OK;
+  return r;
+}
+
+// The Location of a redirect, made absolute against the address it answered.
+std::string RedirectTarget(const Response& r, const std::string& base) {
+  if (r.status < 300 || r.status > 399 || r.status == 304) return {};
+  std::string location;
+  for (const std::string& line : Split(r.headers, "\r\n")) {
+    if (Find(line, "Location:", 1, true) == 1) location = Trim(line.substr(9));
+  }
+  if (location.empty()) return {};
+  CURLU* u = curl_url();
+  std::string target;
+  if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, Canonical(location).c_str(), 0) == CURLUE_OK) {
+    char* full = nullptr;
+    if (curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK) target = full;
+    curl_free(full);
+  }
+  curl_url_cleanup(u);
+  return target;
+}
+
+struct UrlParts {
+  std::string host;
+  std::string path;
+  bool secure = false;
+};
+
+bool Parts(const std::string& url, UrlParts* out) {
+  CURLU* u = curl_url();
+  bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  char *host = nullptr, *path = nullptr, *scheme = nullptr;
+  ok = ok && curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+       curl_url_get(u, CURLUPART_PATH, &path, 0) == CURLUE_OK &&
+       curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  if (ok) {
+    out->host = AsciiLower(host);
+    out->path = path;
+    out->secure = std::string_view(scheme) == "https";
+    ok = out->secure || std::string_view(scheme) == "http";
+  }
+  curl_free(host);
+  curl_free(path);
+  curl_free(scheme);
+  curl_url_cleanup(u);
+  return ok;
+}
+
+void AddCookieHeader(Request& req, const UrlParts& parts) {
+  std::string cookies = CookieJar::Instance().HeaderFor(parts.host, parts.path, parts.secure);
+  if (!cookies.empty()) req.headerLines.push_back("Cookie: " + cookies);
+}
+
+// Cookies of a response's header block, cut as the fetch routine has always cut them: the
+// line without its first 12 bytes, the name before the first "=", the data after it.
+void CaptureCookies(const std::string& headerBlock, std::string_view host) {
+  if (host.empty() || Find(headerBlock, "Set-Cookie: ", 1, true) == -1) return;
+  for (const std::string& line : Split(headerBlock, "\r\n")) {
+    if (Find(line, "Set-Cookie: ", 1, true) != -1) {
+      std::string rest = Mid(line, 13, static_cast<int>(line.size()));
+      int eq = Find(rest, "=");
+      if (eq == -1) {
+        CookieJar::Instance().Store(host, "", rest);
+      } else {
+        CookieJar::Instance().Store(host, rest.substr(0, static_cast<size_t>(eq - 1)),
+                                    rest.substr(static_cast<size_t>(eq)));
+      }
+    }
+    ProcessPending();
+  }
+}
+
+// Runs a request and the redirects that answer it. Cookies set by the responses that
+// redirected are kept, as the platform's own cookie handling keeps them; the final response's
+// header block is left to the caller. An empty cookieHost captures nothing.
+Response PerformFollowing(Request req, std::string_view cookieHost) {
+  UrlParts parts;
+  if (!Parts(req.url, &parts)) return {};
+  const size_t fixedHeaders = req.headerLines.size();
+  AddCookieHeader(req, parts);
+  Response r = Perform(req);
+  for (int hop = 0; hop < kMaxRedirects && r.ok; ++hop) {
+    std::string target = RedirectTarget(r, req.url);
+    if (target.empty() || !Parts(target, &parts)) break;
+    CaptureCookies(r.headers, cookieHost);
+    if (req.post && r.status != 307 && r.status != 308) {
+      // 301, 302 and 303 after a POST continue as a GET without the body.
+      req.post = false;
+      req.verb = "GET";
+      req.body = {};
+      std::erase_if(req.headerLines, [](const std::string& l) {
+        return Find(l, "Content-Type:", 1, true) == 1 || Find(l, "Content-Length:", 1, true) == 1;
+      });
+    }
+    req.headerLines.resize(std::min(req.headerLines.size(), fixedHeaders));
+    req.url = target;
+    AddCookieHeader(req, parts);
+    Response next = Perform(req);
+    next.connected = true;
+    r = std::move(next);
+  }
+  return r;
+}
+
+// Header text lines as curl takes them (each without its "\r\n").
+std::vector<std::string> HeaderLines(std::string_view headerText) {
+  std::vector<std::string> lines;
+  for (std::string& line : Split(headerText, "\r\n")) {
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string FetchPageBytes(std::string_view url, std::string_view method, std::string_view proxy,
+                           std::string_view headers, std::string_view body,
+                           std::string* responseHeaders) {
+  const std::string failure(kFailureBytes, '\0');
+  const std::string path = UrlPath(url);
+  const std::string host = UrlHost(url, false);
+  const int port = UrlPort(url);
+
+  const std::string upper = AsciiUpper(method);
+  const bool isGet = method.empty() || upper == "GET";
+  const bool isPost = upper == "POST";
+  if (!isGet && !isPost) return failure;  // nothing is sent
+  if (host.empty() || port <= 0 || port > 65535) return failure;
+
+  std::string text(headers);
+  if (Find(text, "Accept: ", 1, true) == -1) text += kDefaultAccept;
+  if (Find(text, "Referer: ", 1, true) == -1) text += "Referer: " + std::string(url) + "\r\n";
+  if (Find(text, "Accept-Language: ", 1, true) == -1) text += "Accept-Language: zh-cn\r\n";
+
+  Request req;
+  req.verb = method.empty() ? "GET" : std::string(method);
+  req.url = "http://" + host + ":" + std::to_string(port) + Canonical(path);
+  if (!RemoveBlanks(proxy).empty()) req.proxy = std::string(proxy);
+  if (isPost) {
+    req.post = true;
+    req.body = body;
+    if (!body.empty()) {
+      if (Find(text, "Content-Type: ", 1, true) == -1) {
+        text += "Content-Type: application/x-www-form-urlencoded\r\n";
+      }
+      text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    }
+  }
+  req.headerLines = HeaderLines(text);
+  // curl's own Expect, and for a POST without a body its Content-Type and Content-Length, are
+  // not part of the request.
+  req.headerLines.push_back("Expect:");
+  if (isPost && body.empty()) {
+    if (Find(text, "Content-Type:", 1, true) == -1) req.headerLines.push_back("Content-Type:");
+    if (Find(text, "Content-Length:", 1, true) == -1) req.headerLines.push_back("Content-Length:");
+  }
+
+  Response r = PerformFollowing(std::move(req), host);
+  if (!r.connected) return failure;
+
+  std::string block = r.headers.size() + 1 <= kHeaderBlock ? r.headers
+                                                            : std::string(kHeaderBlock, ' ');
+  if (r.headers.empty()) block = std::string(kHeaderBlock, ' ');
+  if (responseHeaders) *responseHeaders = block;
+  CaptureCookies(block, host);
+  return r.body;
+}
+
+std::string FetchPage(std::string_view url, std::string_view method, std::string_view proxy,
+                      std::string_view headers, std::string_view body,
+                      std::string* responseHeaders) {
+  return ToText(FetchPageBytes(url, method, proxy, headers, body, responseHeaders));
+}
+
+std::string ReadUrlBytes(std::string_view url) {
+  std::string_view noFragment = url.substr(0, url.find('#'));
+  Request req;
+  req.url = Canonical(noFragment);
+  req.verb = "GET";
+  req.http10 = true;
+  req.headerLines = {"Accept: */*", "Expect:"};
+  req.processEvents = false;
+  Response r = PerformFollowing(std::move(req), {});
+  return r.connected ? r.body : std::string();
+}
+
+void SetPendingEventsHook(std::function<void()> hook) {
+  std::lock_guard lock(gHookMutex);
+  gHook = std::move(hook);
+}
+
+void SetCookieFile(std::string path) { CookieJar::Instance().SetFile(std::move(path)); }
+
+void SaveCookies() { CookieJar::Instance().Save(); }
+
+void SetTimeLimits(int connectSeconds, int idleSeconds) {
+  gConnectSeconds = connectSeconds;
+  gIdleSeconds = idleSeconds;
+}
+
+}  // namespace zorvik::net
