@@ -306,7 +306,10 @@ int UrlPort(std::string_view url) {
 
 std::string UrlPath(std::string_view url) {
   std::string host = UrlHost(url, false);
-  int at = Find(url, host, 1, true);
+  // The host is looked for where it starts, after any "http://": a host such as "h" or "tp"
+  // would otherwise be found inside the scheme.
+  int scheme = Find(url, "http://");
+  int at = Find(url, host, scheme == -1 ? 1 : scheme + 7, true);
   int slash = Find(url, "/", at);
   if (slash == -1) return "/";
   return std::string(url.substr(static_cast<size_t>(slash - 1)));
