@@ -3,6 +3,7 @@
 #include <boost/regex.hpp>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace zorvik::net {
@@ -13,7 +14,13 @@ namespace {
 // bounded amount of work per row start.
 constexpr size_t kMaxMatchSpan = 64 * 1024;
 
-bool IsRegexMeta(unsigned char c) { return std::strchr(".[]{}()\\*+?|^$", c) != nullptr && c != 0; }
+constexpr std::string_view kLazyAny = "(.*?)";
+
+bool IsRegexMeta(unsigned char c) { return c != 0 && std::strchr(".[]{}()\\*+?|^$", c) != nullptr; }
+
+bool IsDoubleByteLead(std::string_view p, size_t i) {
+  return static_cast<unsigned char>(p[i]) >= 0x80 && i + 1 < p.size();
+}
 
 // The pattern with every byte of its double-byte characters taken literally: some trail bytes
 // are regex metacharacters ('\\', '[', '|', ...).
@@ -21,11 +28,10 @@ std::string QuoteDoubleByteText(std::string_view pattern) {
   std::string out;
   out.reserve(pattern.size() * 2);
   for (size_t i = 0; i < pattern.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(pattern[i]);
-    if (c >= 0x80 && i + 1 < pattern.size()) {
+    if (IsDoubleByteLead(pattern, i)) {
       out += pattern[i];
       unsigned char t = static_cast<unsigned char>(pattern[++i]);
-      if (t < 0x80 && IsRegexMeta(t)) out += '\\';
+      if (IsRegexMeta(t)) out += '\\';
       out += static_cast<char>(t);
     } else {
       out += pattern[i];
@@ -39,51 +45,151 @@ std::string QuoteDoubleByteText(std::string_view pattern) {
 // match need not start with it.
 std::string LiteralPrefix(std::string_view pattern) {
   std::string prefix;
-  bool alternation = false;
+  size_t lastCharLen = 0;
   bool inPrefix = true;
   for (size_t i = 0; i < pattern.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(pattern[i]);
-    if (c >= 0x80 && i + 1 < pattern.size()) {
-      if (inPrefix) prefix.append(pattern.substr(i, 2));
+    if (IsDoubleByteLead(pattern, i)) {
+      if (inPrefix) prefix.append(pattern.substr(i, 2)), lastCharLen = 2;
       ++i;
-      continue;
-    }
-    if (c == '\\') {
+    } else if (c == '\\') {
       // An escaped punctuation character is literal; any other escape ends the prefix.
-      if (i + 1 < pattern.size() && std::ispunct(static_cast<unsigned char>(pattern[i + 1]))) {
-        if (inPrefix) prefix += pattern[i + 1];
-        ++i;
-        continue;
-      }
-      inPrefix = false;
+      bool literal = i + 1 < pattern.size() && std::ispunct(static_cast<unsigned char>(pattern[i + 1]));
+      if (literal && inPrefix) prefix += pattern[i + 1], lastCharLen = 1;
+      if (!literal) inPrefix = false;
       ++i;
-      continue;
-    }
-    if (c == '|') alternation = true;
-    if (IsRegexMeta(c)) {
-      // A quantifier applies to the last literal character, which then is no fixed text.
-      if (inPrefix && (c == '*' || c == '?' || c == '{' || c == '+') && !prefix.empty()) {
-        prefix.pop_back();
-      }
+    } else if (c == '|') {
+      return {};
+    } else if (IsRegexMeta(c)) {
+      // A quantifier applies to the last character, which then is no fixed text.
+      if (inPrefix && std::strchr("*?{+", c) && lastCharLen) prefix.resize(prefix.size() - lastCharLen);
       inPrefix = false;
-      continue;
+    } else if (inPrefix) {
+      prefix += static_cast<char>(c);
+      lastCharLen = 1;
     }
-    if (inPrefix) prefix += static_cast<char>(c);
   }
-  return alternation ? std::string() : prefix;
+  return prefix;
+}
+
+// A piece of fixed length between two lazy "match anything" groups; '.' stands for any byte.
+struct Segment {
+  std::string bytes;
+  std::string wild;    // 1 where bytes[i] is '.', any byte
+  std::string anchor;  // its longest run of fixed bytes, found with memmem
+  size_t anchorAt = 0;
+
+  bool MatchesAt(const char* p) const {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (!wild[i] && p[i] != bytes[i]) return false;
+    }
+    return true;
+  }
+
+  // First place at or after `from` where the segment stands wholly before `end`.
+  const char* FindIn(const char* from, const char* end) const {
+    if (static_cast<size_t>(end - from) < bytes.size()) return nullptr;
+    if (anchor.empty()) return from;
+    const char* last = end - bytes.size();
+    for (const char* p = from + anchorAt; p <= last + anchorAt;) {
+      const void* hit = memmem(p, static_cast<size_t>(last + anchorAt - p) + anchor.size(),
+                               anchor.data(), anchor.size());
+      if (!hit) return nullptr;
+      const char* start = static_cast<const char*>(hit) - anchorAt;
+      if (MatchesAt(start)) return start;
+      p = static_cast<const char*>(hit) + 1;
+    }
+    return nullptr;
+  }
+};
+
+Segment MakeSegment(std::string bytes, std::string wild) {
+  Segment s{std::move(bytes), std::move(wild), {}, 0};
+  for (size_t i = 0; i < s.bytes.size();) {
+    size_t j = i;
+    while (j < s.bytes.size() && !s.wild[j]) ++j;
+    if (j - i > s.anchor.size()) {
+      s.anchor = s.bytes.substr(i, j - i);
+      s.anchorAt = i;
+    }
+    i = j + 1;
+  }
+  return s;
+}
+
+// A pattern made only of fixed text, '.' and lazy "(.*?)" groups, split at the groups. For
+// such a pattern the leftmost, laziest match from a start is found by taking each segment at
+// its first place after the one before: if the rest fits after a later place it fits after an
+// earlier one too, so the backtracking engine ends on the same match.
+std::optional<std::vector<Segment>> SimpleSegments(std::string_view pattern) {
+  std::vector<Segment> segments;
+  std::string bytes, wild;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(pattern[i]);
+    if (pattern.substr(i, kLazyAny.size()) == kLazyAny) {
+      segments.push_back(MakeSegment(std::move(bytes), std::move(wild)));
+      bytes.clear(), wild.clear();
+      i += kLazyAny.size() - 1;
+    } else if (IsDoubleByteLead(pattern, i)) {
+      bytes.append(pattern.substr(i, 2)), wild.append(2, '\0');
+      ++i;
+    } else if (c == '\\' && i + 1 < pattern.size() &&
+               std::ispunct(static_cast<unsigned char>(pattern[i + 1]))) {
+      bytes += pattern[++i], wild += '\0';
+    } else if (c == '.') {
+      bytes += '.', wild += '\1';
+    } else if (IsRegexMeta(c)) {
+      return std::nullopt;
+    } else {
+      bytes += static_cast<char>(c), wild += '\0';
+    }
+  }
+  segments.push_back(MakeSegment(std::move(bytes), std::move(wild)));
+  if (segments.front().bytes.empty() || segments.front().wild[0]) return std::nullopt;
+  return segments;
 }
 
 }  // namespace
 
 struct Pattern::Impl {
-  boost::regex re;
+  std::optional<boost::regex> re;  // empty when the pattern does not compile
   std::string prefix;
+  std::optional<std::vector<Segment>> segments;
+
+  // The match anchored at start inside [start, end), or nullptr.
+  const char* MatchAt(const char* start, const char* end) const {
+    if (segments) {
+      const Segment& first = segments->front();
+      if (static_cast<size_t>(end - start) < first.bytes.size() || !first.MatchesAt(start)) {
+        return nullptr;
+      }
+      const char* pos = start + first.bytes.size();
+      for (size_t k = 1; k < segments->size(); ++k) {
+        const char* at = (*segments)[k].FindIn(pos, end);
+        if (!at) return nullptr;
+        pos = at + (*segments)[k].bytes.size();
+      }
+      return pos;
+    }
+    boost::cmatch m;
+    try {
+      if (boost::regex_search(start, end, m, *re, boost::match_continuous)) return m[0].second;
+    } catch (const std::runtime_error&) {
+      // Too complex for the engine: no match here.
+    }
+    return nullptr;
+  }
 };
 
-Pattern::Pattern(std::string_view gbkPattern) : impl_(std::make_unique<Impl>()) {
-  impl_->re.assign(QuoteDoubleByteText(gbkPattern),
-                   boost::regex::perl | boost::regex::mod_s | boost::regex::nosubs);
+Pattern::Pattern(std::string_view gbkPattern, Engine engine) : impl_(std::make_unique<Impl>()) {
+  try {
+    impl_->re.emplace(QuoteDoubleByteText(gbkPattern),
+                      boost::regex::perl | boost::regex::mod_s | boost::regex::nosubs);
+  } catch (const std::runtime_error&) {
+    return;  // a pattern that does not compile matches nothing
+  }
   impl_->prefix = LiteralPrefix(gbkPattern);
+  if (!impl_->prefix.empty() && engine == Engine::Auto) impl_->segments = SimpleSegments(gbkPattern);
 }
 
 Pattern::~Pattern() = default;
@@ -92,15 +198,16 @@ Pattern& Pattern::operator=(Pattern&&) noexcept = default;
 
 std::vector<std::string> Pattern::AllMatches(std::string_view text) const {
   std::vector<std::string> matches;
+  if (!impl_->re) return matches;
   const char* const begin = text.data();
   const char* const end = text.data() + text.size();
-  boost::cmatch m;
 
   if (impl_->prefix.empty()) {
     // No fixed opening text: the plain search, each continuing where the last match ended.
+    boost::cmatch m;
     const char* pos = begin;
     try {
-      while (pos <= end && boost::regex_search(pos, end, m, impl_->re)) {
+      while (pos <= end && boost::regex_search(pos, end, m, *impl_->re)) {
         matches.emplace_back(m[0].first, m[0].second);
         pos = m[0].second == m[0].first ? m[0].second + 1 : m[0].second;
       }
@@ -117,7 +224,8 @@ std::vector<std::string> Pattern::AllMatches(std::string_view text) const {
   const std::string& prefix = impl_->prefix;
   auto next = [&](const char* from) -> const char* {
     if (from >= end || static_cast<size_t>(end - from) < prefix.size()) return nullptr;
-    return static_cast<const char*>(memmem(from, end - from, prefix.data(), prefix.size()));
+    return static_cast<const char*>(memmem(from, static_cast<size_t>(end - from), prefix.data(),
+                                           prefix.size()));
   };
   const char* start = next(begin);
   while (start) {
@@ -127,16 +235,9 @@ std::vector<std::string> Pattern::AllMatches(std::string_view text) const {
     if (sliceEnd - start < static_cast<std::ptrdiff_t>(prefix.size())) {
       sliceEnd = start + prefix.size();
     }
-    bool found = false;
-    try {
-      found = boost::regex_search(start, sliceEnd, m, impl_->re,
-                                  boost::match_continuous);
-    } catch (const std::runtime_error&) {
-      found = false;
-    }
-    if (found) {
-      matches.emplace_back(m[0].first, m[0].second);
-      const char* after = m[0].second == start ? start + 1 : m[0].second;
+    if (const char* matchEnd = impl_->MatchAt(start, sliceEnd)) {
+      matches.emplace_back(start, matchEnd);
+      const char* after = matchEnd == start ? start + 1 : matchEnd;
       start = following && following >= after ? following : next(after);
     } else {
       start = following;

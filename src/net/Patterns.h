@@ -12,8 +12,14 @@ namespace zorvik::net {
 
 class Pattern {
  public:
-  // The pattern text is GBK; its GBK characters are taken literally (quoted inside).
-  explicit Pattern(std::string_view gbkPattern);
+  enum class Engine {
+    Auto,          // patterns of fixed text and lazy "(.*?)" groups run on a linear matcher
+    Backtracking,  // always the regular expression engine (for comparisons)
+  };
+
+  // The pattern text is GBK; its GBK characters are taken literally (quoted inside). A pattern
+  // that does not compile matches nothing.
+  explicit Pattern(std::string_view gbkPattern, Engine engine = Engine::Auto);
   ~Pattern();
   Pattern(Pattern&&) noexcept;
   Pattern& operator=(Pattern&&) noexcept;

@@ -72,3 +72,33 @@ TEST(Patterns, EmptyTextAndInvalidPage) {
 
 }  // namespace
 }  // namespace zorvik::net
+
+namespace zorvik::net {
+namespace {
+
+// The linear matcher must end on the same matches as the backtracking engine, on any text.
+TEST(Patterns, LinearMatcherAgreesWithTheEngine) {
+  const char* patterns[] = {
+      "<a>(.*?)</a>",         "<a>(.*?)(.*?)</a>x", "<ul a.b>(.*?)</ul>\r\n",
+      "<a>(.*?)",             "ab(.*?)b(.*?)ba",    "<\\(>(.*?)\\)",
+      test::kChapterRowPattern};
+  const char* pieces[] = {"<a>", "</a>", "x", "a", "b", "ba", "<ul a.b>", "<ul aXb>", "</ul>",
+                          "\r\n", "<(>", ")", "<dd><a href=", "</a></dd>", "\xB0\x7C", "y"};
+  unsigned seed = 12345;
+  auto rand = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (const char* p : patterns) {
+    Pattern fast(p), engine(p, Pattern::Engine::Backtracking);
+    for (int round = 0; round < 3000; ++round) {
+      std::string text;
+      for (unsigned n = rand() % 14; n > 0; --n) text += pieces[rand() % std::size(pieces)];
+      ASSERT_EQ(fast.AllMatches(text), engine.AllMatches(text)) << p << " on " << text;
+    }
+  }
+}
+
+TEST(Patterns, PatternThatDoesNotCompileMatchesNothing) {
+  EXPECT_TRUE(AllMatches("<a>(.*?", "<a>x</a>").empty());
+}
+
+}  // namespace
+}  // namespace zorvik::net

@@ -1,0 +1,54 @@
+// The row pattern routine on realistic and broken pages, beside a plain memmem scan of the same
+// bytes (the floor any search over the page pays).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "net/PageFixtures.h"
+#include "net/Patterns.h"
+
+namespace {
+
+void Report(benchmark::State& state, const std::string& page) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+  state.counters["page_KB"] = static_cast<double>(page.size()) / 1024;
+}
+
+void BM_CatalogPage(benchmark::State& state) {
+  const std::string page = zorvik::test::CatalogPage();
+  zorvik::net::Pattern pattern(zorvik::test::kCatalogRowPattern);
+  for (auto _ : state) benchmark::DoNotOptimize(pattern.AllMatches(page));
+  Report(state, page);
+}
+
+void BM_ChapterList2000(benchmark::State& state) {
+  const std::string page = zorvik::test::ChapterList(2000);
+  zorvik::net::Pattern pattern(zorvik::test::kChapterRowPattern);
+  for (auto _ : state) benchmark::DoNotOptimize(pattern.AllMatches(page));
+  Report(state, page);
+}
+
+void BM_MemmemScanCatalogPage(benchmark::State& state) {
+  const std::string page = zorvik::test::CatalogPage();
+  const std::string needle = "</font></li>\r\n</ul>";  // absent: scans the whole page
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(memmem(page.data(), page.size(), needle.data(), needle.size()));
+  }
+  Report(state, page);
+}
+
+void BM_BrokenCatalogPage(benchmark::State& state) {
+  const std::string page = zorvik::test::BrokenCatalogPage(static_cast<size_t>(state.range(0)) << 20);
+  zorvik::net::Pattern pattern(zorvik::test::kCatalogRowPattern);
+  for (auto _ : state) benchmark::DoNotOptimize(pattern.AllMatches(page));
+  Report(state, page);
+}
+
+BENCHMARK(BM_CatalogPage);
+BENCHMARK(BM_ChapterList2000);
+BENCHMARK(BM_MemmemScanCatalogPage);
+BENCHMARK(BM_BrokenCatalogPage)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
