@@ -1,0 +1,8 @@
+# The reader program: its start (a library, so that benchmarks start it the same way) and
+# the executable build/src/app/zorvik-reader.
+add_library(zorvik_app STATIC ${CMAKE_CURRENT_SOURCE_DIR}/Program.cpp)
+target_include_directories(zorvik_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(zorvik_app PUBLIC zorvik_program zorvik_ui_qt zorvik_net)
+
+add_executable(zorvik-reader ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+target_link_libraries(zorvik-reader PRIVATE zorvik_app)

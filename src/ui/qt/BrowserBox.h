@@ -1,0 +1,37 @@
+#pragma once
+// The browser box as the window layer sees it. Qt WebEngine is big and slow to load, so the
+// box lives in its own module that the layer loads only when a window first needs one; this
+// header is everything the two sides share (inline only, no Qt meta-objects across the edge).
+
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+namespace zorvik::ui::qt {
+
+struct BrowserEvents {
+  std::function<void(const QString& url)> documentComplete;
+  std::function<void(const QString& text)> statusTextChanged;
+  std::function<void(int virtualKey)> keyReleased;  // inside the page
+  std::function<void(QPoint at)> rightButtonPressed;
+  std::function<void(QPoint at)> rightButtonReleased;
+};
+
+class BrowserBox {
+ public:
+  virtual ~BrowserBox() = default;
+  // The box's widget; its parent owns it (and with it this object).
+  virtual QWidget* Widget() = 0;
+  virtual void Navigate(const QUrl& url) = 0;
+  virtual QUrl Address() const = 0;
+};
+
+// The module's one export.
+using CreateBrowserBoxFunction = BrowserBox* (*)(QWidget* parent, BrowserEvents events);
+inline constexpr char kCreateBrowserBoxSymbol[] = "ZorvikCreateBrowserBox";
+
+}  // namespace zorvik::ui::qt

@@ -1,0 +1,47 @@
+#pragma once
+// Runs work on the GUI thread and lets the caller wait for it: directly when the caller is
+// the GUI thread, else as a blocking queued call. The GUI thread itself never waits here.
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace zorvik::ui::qt {
+
+class GuiThread {
+ public:
+  // target lives on the GUI thread; calls are queued to it.
+  explicit GuiThread(QObject* target) : target_(target), id_(std::this_thread::get_id()) {}
+
+  bool IsCurrent() const { return std::this_thread::get_id() == id_; }
+
+  template <class F>
+  auto Run(F&& work) -> std::invoke_result_t<F&> {
+    using R = std::invoke_result_t<F&>;
+    if (IsCurrent()) return work();
+    if constexpr (std::is_void_v<R>) {
+      QMetaObject::invokeMethod(target_, [&work] { work(); }, Qt::BlockingQueuedConnection);
+    } else {
+      std::optional<R> result;
+      QMetaObject::invokeMethod(target_, [&] { result.emplace(work()); },
+                                Qt::BlockingQueuedConnection);
+      return std::move(*result);
+    }
+  }
+
+  // Queues work for the GUI thread's event loop and returns at once.
+  template <class F>
+  void Post(F&& work) {
+    QMetaObject::invokeMethod(target_, std::forward<F>(work), Qt::QueuedConnection);
+  }
+
+ private:
+  QObject* target_;
+  std::thread::id id_;
+};
+
+}  // namespace zorvik::ui::qt

@@ -1,0 +1,21 @@
+#include "ui/qt/QtApplication.h"
+
+#include <QFont>
+#include <QStyleFactory>
+
+namespace zorvik::ui::qt {
+
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  auto app = std::make_unique<QApplication>(argc, argv);
+  app->setApplicationName(QStringLiteral("zorvik-reader"));
+  app->setQuitOnLastWindowClosed(false);  // the main window's handler ends the program
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app->setStyle(fusion);
+  // The layouts were drawn for a 12-pixel CJK font.
+  QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+  font.setPixelSize(12);
+  app->setFont(font);
+  return app;
+}
+
+}  // namespace zorvik::ui::qt

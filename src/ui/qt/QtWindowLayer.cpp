@@ -1,0 +1,580 @@
+#include "ui/qt/QtWindowLayer.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "ui/Layout.h"
+#include "ui/qt/BrowserBox.h"
+#include "ui/qt/ControlProperties.h"
+#include "ui/qt/GbkText.h"
+#include "ui/qt/ListViewMessages.h"
+#include "ui/qt/MessageBoxes.h"
+
+namespace zorvik::ui::qt {
+namespace {
+
+QTreeWidget* ListOf(QtControl* c) { return c ? qobject_cast<QTreeWidget*>(c->widget.data()) : nullptr; }
+
+}  // namespace
+
+QtWindowLayer::QtWindowLayer(std::string serviceBase)
+    : guiObject_(std::make_unique<QObject>()),
+      gui_(guiObject_.get()),
+      events_(*this),
+      builder_(events_, std::move(serviceBase)) {}
+
+QtWindowLayer::~QtWindowLayer() = default;
+
+// --- Lookup (GUI thread) ---
+
+QtWindow* QtWindowLayer::FindWindow(std::string_view window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+QtControl* QtWindowLayer::FindControl(std::string_view window, std::string_view control) const {
+  QtWindow* w = FindWindow(window);
+  return w ? w->Find(control) : nullptr;
+}
+
+QWidget* QtWindowLayer::Target(std::string_view window, std::string_view control) const {
+  if (control.empty()) {
+    QtWindow* w = FindWindow(window);
+    return w ? w->widget.get() : nullptr;
+  }
+  QtControl* c = FindControl(window, control);
+  return c ? c->widget.data() : nullptr;
+}
+
+QtControl* QtWindowLayer::TimerControl(std::string_view window, std::string_view control) const {
+  QtControl* c = control.empty() ? nullptr : FindControl(window, control);
+  return c && c->timer ? c : nullptr;
+}
+
+QWidget* QtWindowLayer::Widget(std::string_view window, std::string_view control) {
+  return Target(window, control);
+}
+
+// --- Properties ---
+
+void QtWindowLayer::SetText(std::string_view window, std::string_view control,
+                            std::string_view text) {
+  gui_.Run([&] {
+    if (control.empty()) {
+      if (QWidget* w = Target(window, control)) w->setWindowTitle(FromGbk(text));
+    } else if (QtControl* c = FindControl(window, control)) {
+      SetControlText(*c, FromGbk(text));
+    }
+  });
+}
+
+std::string QtWindowLayer::Text(std::string_view window, std::string_view control) {
+  return gui_.Run([&]() -> std::string {
+    if (control.empty()) {
+      QWidget* w = Target(window, control);
+      return w ? ToGbk(w->windowTitle()) : std::string();
+    }
+    QtControl* c = FindControl(window, control);
+    return c ? ToGbk(ControlText(*c)) : std::string();
+  });
+}
+
+void QtWindowLayer::SetVisible(std::string_view window, std::string_view control, bool visible) {
+  gui_.Run([&] {
+    if (QtControl* t = TimerControl(window, control)) t->timerVisible = visible;
+    QWidget* w = Target(window, control);
+    if (!w || w->isHidden() != visible) return;
+    w->setVisible(visible);
+    // A control that appears lies above its siblings: shown panels cover what is beneath.
+    if (visible) w->raise();
+  });
+}
+
+bool QtWindowLayer::Visible(std::string_view window, std::string_view control) {
+  return gui_.Run([&] {
+    if (QtControl* t = TimerControl(window, control)) return t->timerVisible;
+    QWidget* w = Target(window, control);
+    return w && !w->isHidden();
+  });
+}
+
+void QtWindowLayer::SetDisabled(std::string_view window, std::string_view control, bool disabled) {
+  gui_.Run([&] {
+    if (QtControl* t = TimerControl(window, control)) t->timerDisabled = disabled;
+    if (QWidget* w = Target(window, control)) w->setDisabled(disabled);
+  });
+}
+
+bool QtWindowLayer::Disabled(std::string_view window, std::string_view control) {
+  return gui_.Run([&] {
+    if (QtControl* t = TimerControl(window, control)) return t->timerDisabled;
+    QWidget* w = Target(window, control);
+    return w && w->testAttribute(Qt::WA_ForceDisabled);
+  });
+}
+
+void QtWindowLayer::SetTextColour(std::string_view window, std::string_view control,
+                                  Colour colour) {
+  gui_.Run([&] {
+    if (QtControl* c = FindControl(window, control)) ApplyTextColour(*c, colour);
+  });
+}
+
+Colour QtWindowLayer::TextColour(std::string_view window, std::string_view control) {
+  return gui_.Run([&]() -> Colour {
+    QtControl* c = FindControl(window, control);
+    return c ? c->colour : 0;
+  });
+}
+
+void QtWindowLayer::SetPicture(std::string_view window, std::string_view control,
+                               std::string_view bytes) {
+  gui_.Run([&] {
+    if (QtControl* c = FindControl(window, control)) SetControlPicture(*c, bytes);
+  });
+}
+
+void QtWindowLayer::SetLink(std::string_view window, std::string_view control,
+                            std::string_view url) {
+  gui_.Run([&] {
+    if (QtControl* c = FindControl(window, control)) c->link = url;
+  });
+}
+
+std::string QtWindowLayer::Link(std::string_view window, std::string_view control) {
+  return gui_.Run([&]() -> std::string {
+    QtControl* c = FindControl(window, control);
+    return c ? c->link : std::string();
+  });
+}
+
+void QtWindowLayer::SetDefaultButton(std::string_view window, std::string_view control,
+                                     bool isDefault) {
+  gui_.Run([&] {
+    QtControl* c = FindControl(window, control);
+    auto* button = c ? qobject_cast<QPushButton*>(c->widget.data()) : nullptr;
+    if (!button) return;
+    c->isDefault = isDefault;
+    c->defaultOwner = nullptr;
+    // The edit box that has the focus now is the one whose Enter presses the button.
+    QWidget* focus = QApplication::focusWidget();
+    if (isDefault && focus && focus->window() == button->window()) c->defaultOwner = focus;
+    button->setDefault(isDefault);
+  });
+}
+
+bool QtWindowLayer::DefaultButton(std::string_view window, std::string_view control) {
+  return gui_.Run([&] {
+    QtControl* c = FindControl(window, control);
+    return c && c->isDefault;
+  });
+}
+
+void QtWindowLayer::SetTimerPeriod(std::string_view window, std::string_view control, int ms) {
+  gui_.Run([&] {
+    QtControl* c = FindControl(window, control);
+    if (!c || !c->timer) return;
+    if (ms <= 0) {
+      c->timer->stop();
+    } else if (!c->timer->isActive() || c->timer->interval() != ms) {
+      c->timer->start(ms);
+    }
+  });
+}
+
+int QtWindowLayer::TimerPeriod(std::string_view window, std::string_view control) {
+  return gui_.Run([&] {
+    QtControl* c = FindControl(window, control);
+    return c && c->timer && c->timer->isActive() ? c->timer->interval() : 0;
+  });
+}
+
+void QtWindowLayer::Move(std::string_view window, std::string_view control,
+                         std::optional<int> left, std::optional<int> top,
+                         std::optional<int> width, std::optional<int> height) {
+  gui_.Run([&] {
+    if (QtControl* c = TimerControl(window, control)) {
+      QRect& r = c->timerPlace;
+      r = QRect(left.value_or(r.x()), top.value_or(r.y()), width.value_or(r.width()),
+                height.value_or(r.height()));
+      return;
+    }
+    if (control.empty()) {
+      if (QtWindow* w = FindWindow(window)) MoveWindow(*w, left, top, width, height);
+      return;
+    }
+    QWidget* w = Target(window, control);
+    if (!w) return;
+    w->setGeometry(left.value_or(w->x()), top.value_or(w->y()), width.value_or(w->width()),
+                   height.value_or(w->height()));
+  });
+}
+
+int QtWindowLayer::Left(std::string_view window, std::string_view control) {
+  return gui_.Run([&] { return Place(window, control).x(); });
+}
+
+int QtWindowLayer::Top(std::string_view window, std::string_view control) {
+  return gui_.Run([&] { return Place(window, control).y(); });
+}
+
+int QtWindowLayer::Width(std::string_view window, std::string_view control) {
+  return gui_.Run([&] { return Place(window, control).width(); });
+}
+
+int QtWindowLayer::Height(std::string_view window, std::string_view control) {
+  return gui_.Run([&] { return Place(window, control).height(); });
+}
+
+// A window's place is its outer rectangle on the screen; a control's is relative to its parent.
+QRect QtWindowLayer::Place(std::string_view window, std::string_view control) const {
+  if (control.empty()) {
+    QtWindow* w = FindWindow(window);
+    if (!w) return {};
+    return QRect(w->widget->pos(), w->widget->size() + w->Frame());
+  }
+  QtControl* c = FindControl(window, control);
+  if (!c) return {};
+  if (c->timer) return c->timerPlace;
+  return c->widget ? c->widget->geometry() : QRect();
+}
+
+void QtWindowLayer::MoveWindow(QtWindow& window, std::optional<int> left, std::optional<int> top,
+                               std::optional<int> width, std::optional<int> height) {
+  QWidget* w = window.widget.get();
+  const QSize frame = window.Frame();
+  const QSize outer = w->size() + frame;
+  const QSize client = QSize(width.value_or(outer.width()), height.value_or(outer.height())) - frame;
+  w->move(left.value_or(w->x()), top.value_or(w->y()));
+  if (w->minimumSize() == w->maximumSize()) w->setFixedSize(client);  // a fixed border stays
+  w->resize(client);
+}
+
+Size QtWindowLayer::ClientSize(std::string_view window) {
+  return gui_.Run([&] {
+    QWidget* w = Target(window, {});
+    return w ? Size{w->width(), w->height()} : Size{};
+  });
+}
+
+Size QtWindowLayer::OuterSize(std::string_view window) {
+  return gui_.Run([&] {
+    const QRect r = Place(window, {});
+    return Size{r.width(), r.height()};
+  });
+}
+
+// --- List views ---
+
+void QtWindowLayer::ClearRows(std::string_view window, std::string_view list) {
+  gui_.Run([&] {
+    if (QTreeWidget* l = ListOf(FindControl(window, list))) l->clear();
+  });
+}
+
+int QtWindowLayer::AppendRow(std::string_view window, std::string_view list) {
+  return gui_.Run([&] {
+    QtControl* c = FindControl(window, list);
+    QTreeWidget* l = ListOf(c);
+    if (!l) return -1;
+    auto* item = new QTreeWidgetItem;
+    for (int i = 0; i < static_cast<int>(c->columnAlignments.size()); ++i)
+      item->setTextAlignment(i, Qt::Alignment(c->columnAlignments[i]));
+    l->addTopLevelItem(item);
+    return l->topLevelItemCount() - 1;
+  });
+}
+
+void QtWindowLayer::SetCell(std::string_view window, std::string_view list, int row, int column,
+                            std::string_view text) {
+  gui_.Run([&] {
+    QTreeWidget* l = ListOf(FindControl(window, list));
+    QTreeWidgetItem* item = l && row >= 0 ? l->topLevelItem(row) : nullptr;
+    if (item && column >= 0 && column < l->columnCount()) item->setText(column, FromGbk(text));
+  });
+}
+
+std::string QtWindowLayer::Cell(std::string_view window, std::string_view list, int row,
+                                int column) {
+  return gui_.Run([&]() -> std::string {
+    QTreeWidget* l = ListOf(FindControl(window, list));
+    QTreeWidgetItem* item = l && row >= 0 ? l->topLevelItem(row) : nullptr;
+    if (!item || column < 0 || column >= l->columnCount()) return {};
+    return ToGbk(item->text(column));
+  });
+}
+
+int QtWindowLayer::RowCount(std::string_view window, std::string_view list) {
+  return gui_.Run([&] {
+    QTreeWidget* l = ListOf(FindControl(window, list));
+    return l ? l->topLevelItemCount() : 0;
+  });
+}
+
+int QtWindowLayer::Selection(std::string_view window, std::string_view list) {
+  return gui_.Run([&] {
+    QTreeWidget* l = ListOf(FindControl(window, list));
+    if (!l) return -1;
+    int first = -1;
+    for (QTreeWidgetItem* item : l->selectedItems()) {
+      const int row = l->indexOfTopLevelItem(item);
+      if (row >= 0 && (first < 0 || row < first)) first = row;
+    }
+    return first;
+  });
+}
+
+void QtWindowLayer::SelectRow(std::string_view window, std::string_view list, int row) {
+  if (row < 0) return;
+  gui_.Run([&] {
+    QTreeWidget* l = ListOf(FindControl(window, list));
+    QTreeWidgetItem* item = l ? l->topLevelItem(row) : nullptr;
+    if (!item) return;
+    l->clearSelection();
+    l->setCurrentItem(item);
+    item->setSelected(true);
+  });
+}
+
+// --- Edit box and browser box ---
+
+void QtWindowLayer::AppendText(std::string_view window, std::string_view edit,
+                               std::string_view text) {
+  gui_.Run([&] {
+    if (QtControl* c = FindControl(window, edit)) AppendControlText(*c, FromGbk(text));
+  });
+}
+
+void QtWindowLayer::Navigate(std::string_view window, std::string_view browser,
+                             std::string_view path) {
+  gui_.Run([&] {
+    QtControl* c = FindControl(window, browser);
+    if (!c || !c->browser) return;
+    const QString where = FromGbk(path);
+    const bool address = where.contains(QStringLiteral("://")) || where.startsWith("about:");
+    c->browser->Navigate(address ? QUrl(where) : QUrl::fromLocalFile(where));
+  });
+}
+
+std::string QtWindowLayer::BrowserAddress(std::string_view window, std::string_view browser) {
+  return gui_.Run([&]() -> std::string {
+    QtControl* c = FindControl(window, browser);
+    if (!c || !c->browser) return {};
+    return ToGbk(c->browser->Address().toString());
+  });
+}
+
+// --- Windows ---
+
+void QtWindowLayer::LoadWindow(std::string_view window) {
+  gui_.Run([&] {
+    if (QtWindow* open = FindWindow(window)) {
+      QWidget* w = open->widget.get();
+      if (w->isMinimized()) w->showNormal();
+      w->raise();
+      w->activateWindow();
+      return;
+    }
+    const WindowSpec* spec = FindLayout(window);
+    if (!spec) return;
+    const std::string name = spec->name;
+    windows_.emplace(name, builder_.Build(*spec));
+    Raise(MakeEvent(EventKind::Created, name));
+    QtWindow* built = FindWindow(name);  // the handler may have closed it already
+    if (!built) return;
+    built->created = true;
+    if (spec->hidden || built->closing) return;
+    built->widget->show();
+    built->widget->activateWindow();  // a window that opens takes the focus, as users expect
+  });
+}
+
+void QtWindowLayer::DestroyWindow(std::string_view window) {
+  gui_.Post([this, name = std::string(window)] { CloseWindow(name); });
+}
+
+void QtWindowLayer::CloseWindow(const std::string& window) {
+  QtWindow* w = FindWindow(window);
+  if (!w || w->closing) return;
+  w->closing = true;
+  Raise(MakeEvent(EventKind::WillBeDestroyed, window));
+  auto node = windows_.extract(window);
+  if (node.empty()) return;
+  QWidget* widget = node.mapped()->widget.release();
+  widget->hide();
+  widget->deleteLater();  // we may be inside one of its own events
+}
+
+void QtWindowLayer::WindowClosing(const std::string& window) { CloseWindow(window); }
+
+bool QtWindowLayer::IsOpen(std::string_view window) {
+  return gui_.Run([&] { return FindWindow(window) != nullptr; });
+}
+
+void QtWindowLayer::Focus(std::string_view window, std::string_view control) {
+  gui_.Run([&] {
+    QWidget* w = Target(window, control);
+    if (!w) return;
+    if (w->isWindow()) {
+      w->raise();
+      w->activateWindow();
+    } else {
+      w->window()->activateWindow();  // focus moves only inside the active window
+      w->setFocus(Qt::OtherFocusReason);
+    }
+  });
+}
+
+std::uintptr_t QtWindowLayer::Handle(std::string_view window, std::string_view control) {
+  return gui_.Run([&]() -> std::uintptr_t {
+    if (QtControl* c = TimerControl(window, control))
+      return reinterpret_cast<std::uintptr_t>(c->timer);
+    return reinterpret_cast<std::uintptr_t>(Target(window, control));
+  });
+}
+
+int QtWindowLayer::PopupMenu(std::string_view window, std::string_view menu,
+                             std::optional<Point> at) {
+  return gui_.Run([&] {
+    QtWindow* w = FindWindow(window);
+    auto it = w ? w->menus.find(menu) : decltype(w->menus.end()){};
+    if (!w || it == w->menus.end()) return -1;
+    const std::string windowName = w->name, menuName = it->first;
+    QPointer<QMenu> m = it->second;
+    const QPoint where = at ? QPoint(at->x, at->y) : QCursor::pos() + QPoint(3, 3);
+    QAction* chosen = m->exec(where);
+    const int index = m && chosen ? static_cast<int>(m->actions().indexOf(chosen)) : -1;
+    if (index >= 0) {
+      Event e = MakeEvent(EventKind::MenuItem, windowName, menuName);
+      e.index = index;
+      e.text = ToGbk(chosen->text());
+      Raise(e);
+    }
+    return index;
+  });
+}
+
+std::intptr_t QtWindowLayer::SendMessage(std::string_view window, std::string_view control,
+                                         unsigned message, std::uintptr_t wparam,
+                                         std::intptr_t lparam) {
+  return gui_.Run([&]() -> std::intptr_t {
+    QTreeWidget* l = ListOf(FindControl(window, control));
+    return l ? SendListMessage(*l, message, wparam, lparam) : 0;
+  });
+}
+
+// --- Shell and program ---
+
+int QtWindowLayer::MessageBox(std::string_view text, int style, std::string_view title) {
+  const QString body = FromGbk(text);
+  const QString caption = title.empty() ? QStringLiteral(u"信息：") : FromGbk(title);
+  if (gui_.IsCurrent()) return ShowModalMessageBox(body, style, caption);
+  // From a worker: a box that blocks no window, and the worker waits for its answer.
+  auto answer = std::make_shared<std::promise<int>>();
+  std::future<int> result = answer->get_future();
+  gui_.Run([&] {
+    ShowModelessMessageBox(body, style, caption, [answer](int a) { answer->set_value(a); });
+  });
+  return result.get();
+}
+
+void QtWindowLayer::OpenAddress(std::string_view url) {
+  gui_.Run([&] { OpenLink(std::string(url)); });
+}
+
+void QtWindowLayer::OpenLink(const std::string& url) {
+  if (openAddress_) {
+    openAddress_(url);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl(FromGbk(url)));
+}
+
+void QtWindowLayer::SetOpenAddressHandler(std::function<void(const std::string&)> handler) {
+  gui_.Run([&] { openAddress_ = std::move(handler); });
+}
+
+void QtWindowLayer::StartWorker(std::function<void()> procedure) {
+  ++*runningWorkers_;
+  std::thread([count = runningWorkers_, procedure = std::move(procedure)] {
+    procedure();
+    --*count;  // the count outlives the layer, which a worker may outlive too
+  }).detach();
+}
+
+int QtWindowLayer::RunningWorkers() const { return *runningWorkers_; }
+
+void QtWindowLayer::ProcessPendingEvents() {
+  if (gui_.IsCurrent()) QCoreApplication::processEvents();
+}
+
+Point QtWindowLayer::MousePosition() {
+  return gui_.Run([] {
+    const QPoint p = QCursor::pos();
+    return Point{p.x(), p.y()};
+  });
+}
+
+void QtWindowLayer::ExitProgram(int code) {
+  // At once, from any thread, while workers may still run: no static destructors, no
+  // teardown of Qt under a worker's feet. Procedures registered with at_quick_exit run.
+  std::fflush(nullptr);
+  std::quick_exit(code);
+}
+
+int QtWindowLayer::RunMessageLoop() { return QApplication::exec(); }
+
+// --- Events ---
+
+void QtWindowLayer::On(std::string_view window, std::string_view control, EventKind kind,
+                       Handler handler) {
+  gui_.Run([&] {
+    handlers_[{std::string(window), std::string(control), kind}] = std::move(handler);
+  });
+}
+
+void QtWindowLayer::Raise(const Event& event) {
+  QtWindow* w = FindWindow(event.window);
+  if (!w) return;
+  if (event.kind == EventKind::SizeChanged && (!w->created || w->closing)) return;
+  auto it = handlers_.find({event.window, event.control, event.kind});
+  if (it == handlers_.end() || !it->second) return;
+  Handler handler = it->second;  // the handler may replace itself while it runs
+  handler(event);
+}
+
+bool QtWindowLayer::EnterInEdit(const std::string& window, QWidget* edit) {
+  QtWindow* w = FindWindow(window);
+  if (!w) return false;
+  for (const auto& c : w->controls) {
+    if (!c->isDefault || (c->defaultOwner && c->defaultOwner != edit)) continue;
+    auto* button = qobject_cast<QPushButton*>(c->widget.data());
+    if (!button || !button->isEnabled() || !button->isVisibleTo(w->widget.get())) continue;
+    button->click();
+    return true;
+  }
+  return false;
+}
+
+void QtWindowLayer::LinkClicked(const std::string& window, const std::string& control) {
+  QtControl* c = FindControl(window, control);
+  if (!c) return;
+  Event e = MakeEvent(EventKind::LinkOpened, window, control);
+  e.text = c->link;
+  Raise(e);
+  c = FindControl(window, control);  // the handler may have changed or closed it
+  if (c && !c->link.empty()) OpenLink(c->link);
+}
+
+}  // namespace zorvik::ui::qt

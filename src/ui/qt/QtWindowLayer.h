@@ -1,0 +1,123 @@
+#pragma once
+// The window layer on Qt 6 Widgets. Every operation may be called from any thread: it runs
+// on the GUI thread (the one that made the layer) and the caller waits for it.
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "ui/WindowLayer.h"
+#include "ui/qt/ControlEvents.h"
+#include "ui/qt/GuiThread.h"
+#include "ui/qt/QtWindow.h"
+#include "ui/qt/WindowBuilder.h"
+
+class QWidget;
+
+namespace zorvik::ui::qt {
+
+class QtWindowLayer final : public WindowLayer, private ControlEventSink {
+ public:
+  // Needs the application (MakeApplication); serviceBase fills the layouts' link addresses.
+  explicit QtWindowLayer(std::string serviceBase);
+  ~QtWindowLayer() override;
+
+  void SetText(std::string_view window, std::string_view control, std::string_view text) override;
+  std::string Text(std::string_view window, std::string_view control) override;
+  void SetVisible(std::string_view window, std::string_view control, bool visible) override;
+  bool Visible(std::string_view window, std::string_view control) override;
+  void SetDisabled(std::string_view window, std::string_view control, bool disabled) override;
+  bool Disabled(std::string_view window, std::string_view control) override;
+  void SetTextColour(std::string_view window, std::string_view control, Colour colour) override;
+  Colour TextColour(std::string_view window, std::string_view control) override;
+  void SetPicture(std::string_view window, std::string_view control, std::string_view bytes) override;
+  void SetLink(std::string_view window, std::string_view control, std::string_view url) override;
+  std::string Link(std::string_view window, std::string_view control) override;
+  void SetDefaultButton(std::string_view window, std::string_view control, bool isDefault) override;
+  bool DefaultButton(std::string_view window, std::string_view control) override;
+  void SetTimerPeriod(std::string_view window, std::string_view control, int ms) override;
+  int TimerPeriod(std::string_view window, std::string_view control) override;
+  void Move(std::string_view window, std::string_view control, std::optional<int> left,
+            std::optional<int> top, std::optional<int> width, std::optional<int> height) override;
+  int Left(std::string_view window, std::string_view control) override;
+  int Top(std::string_view window, std::string_view control) override;
+  int Width(std::string_view window, std::string_view control) override;
+  int Height(std::string_view window, std::string_view control) override;
+  Size ClientSize(std::string_view window) override;
+  Size OuterSize(std::string_view window) override;
+
+  void ClearRows(std::string_view window, std::string_view list) override;
+  int AppendRow(std::string_view window, std::string_view list) override;
+  void SetCell(std::string_view window, std::string_view list, int row, int column,
+               std::string_view text) override;
+  std::string Cell(std::string_view window, std::string_view list, int row, int column) override;
+  int RowCount(std::string_view window, std::string_view list) override;
+  int Selection(std::string_view window, std::string_view list) override;
+  void SelectRow(std::string_view window, std::string_view list, int row) override;
+
+  void AppendText(std::string_view window, std::string_view edit, std::string_view text) override;
+  void Navigate(std::string_view window, std::string_view browser, std::string_view path) override;
+  std::string BrowserAddress(std::string_view window, std::string_view browser) override;
+
+  void LoadWindow(std::string_view window) override;
+  void DestroyWindow(std::string_view window) override;
+  bool IsOpen(std::string_view window) override;
+  void Focus(std::string_view window, std::string_view control) override;
+  std::uintptr_t Handle(std::string_view window, std::string_view control) override;
+  int PopupMenu(std::string_view window, std::string_view menu, std::optional<Point> at) override;
+  std::intptr_t SendMessage(std::string_view window, std::string_view control, unsigned message,
+                            std::uintptr_t wparam, std::intptr_t lparam) override;
+
+  int MessageBox(std::string_view text, int style, std::string_view title) override;
+  void OpenAddress(std::string_view url) override;
+  void StartWorker(std::function<void()> procedure) override;
+  void ProcessPendingEvents() override;
+  Point MousePosition() override;
+  void ExitProgram(int code) override;
+
+  void On(std::string_view window, std::string_view control, EventKind kind,
+          Handler handler) override;
+
+  // The message loop of the GUI thread; returns when the program ends.
+  int RunMessageLoop();
+  // The widget behind a window or control (GUI thread only); nullptr when there is none.
+  QWidget* Widget(std::string_view window, std::string_view control);
+  // Replaces the shell's "open" of addresses, e.g. to record them in tests.
+  void SetOpenAddressHandler(std::function<void(const std::string& url)> handler);
+  // Workers started by StartWorker that have not ended yet.
+  int RunningWorkers() const;
+
+ private:
+  // ControlEventSink
+  void Raise(const Event& event) override;
+  bool EnterInEdit(const std::string& window, QWidget* edit) override;
+  void LinkClicked(const std::string& window, const std::string& control) override;
+  void WindowClosing(const std::string& window) override;
+
+  QtWindow* FindWindow(std::string_view window) const;
+  QtControl* FindControl(std::string_view window, std::string_view control) const;
+  QWidget* Target(std::string_view window, std::string_view control) const;
+  QtControl* TimerControl(std::string_view window, std::string_view control) const;
+  QRect Place(std::string_view window, std::string_view control) const;
+  void MoveWindow(QtWindow& window, std::optional<int> left, std::optional<int> top,
+                  std::optional<int> width, std::optional<int> height);
+  void CloseWindow(const std::string& window);
+  void OpenLink(const std::string& url);
+
+  std::unique_ptr<QObject> guiObject_;
+  GuiThread gui_;
+  ControlEvents events_;
+  WindowBuilder builder_;
+  std::map<std::string, std::unique_ptr<QtWindow>, std::less<>> windows_;
+  std::map<std::tuple<std::string, std::string, EventKind>, Handler> handlers_;
+  std::function<void(const std::string&)> openAddress_;
+  std::shared_ptr<std::atomic<int>> runningWorkers_ = std::make_shared<std::atomic<int>>(0);
+};
+
+}  // namespace zorvik::ui::qt

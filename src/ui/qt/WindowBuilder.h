@@ -1,0 +1,35 @@
+#pragma once
+// Builds a window from its layout: every control as a Qt widget of its kind, at its place and
+// size, with its text and state; timers and menus besides.
+
+#include <memory>
+#include <string>
+
+#include "ui/Layout.h"
+#include "ui/qt/QtWindow.h"
+
+namespace zorvik::ui::qt {
+
+class ControlEvents;
+
+class WindowBuilder {
+ public:
+  // serviceBase takes the place of the layouts' {ServiceBase} in links.
+  WindowBuilder(ControlEvents& events, std::string serviceBase)
+      : events_(events), serviceBase_(std::move(serviceBase)) {}
+
+  std::unique_ptr<QtWindow> Build(const WindowSpec& spec);
+
+ private:
+  std::unique_ptr<QtControl> MakeControl(const ControlSpec& spec, QtWindow& window,
+                                         QWidget* parent);
+  QWidget* MakeWidget(const ControlSpec& spec, QtControl& control, QtWindow& window,
+                      QWidget* parent);
+  QWidget* MakeBrowserBox(QtControl& control, QtWindow& window, QWidget* parent);
+  void MakeMenus(const WindowSpec& spec, QtWindow& window);
+
+  ControlEvents& events_;
+  std::string serviceBase_;
+};
+
+}  // namespace zorvik::ui::qt
