@@ -1,0 +1,77 @@
+#include "look/ExportDirectory.h"
+
+#include <optional>
+
+namespace zorvik::look {
+namespace {
+
+
+std::optional<pe::IMAGE_EXPORT_DIRECTORY> ReadDirectory(ByteView image,
+                                                        pe::IMAGE_DATA_DIRECTORY directory) {
+  if (directory.Size == 0) return std::nullopt;
+  auto dir = image.Read<pe::IMAGE_EXPORT_DIRECTORY>(directory.VirtualAddress);
+  if (!dir) return std::nullopt;
+  const bool arraysInside = image.Holds(dir->AddressOfFunctions, 4ull * dir->NumberOfFunctions) &&
+                            image.Holds(dir->AddressOfNames, 4ull * dir->NumberOfNames) &&
+                            image.Holds(dir->AddressOfNameOrdinals, 2ull * dir->NumberOfNames);
+  return arraysInside ? dir : std::nullopt;
+}
+
+bool IsForwarder(pe::IMAGE_DATA_DIRECTORY directory, std::uint32_t rva) {
+  return rva >= directory.VirtualAddress && rva - directory.VirtualAddress < directory.Size;
+}
+
+// The function slot's address, checked: inside the image, a forwarder text when it points
+// into the directory.
+std::optional<ExportLookup> Function(ByteView image, pe::IMAGE_DATA_DIRECTORY directory,
+                                     const pe::IMAGE_EXPORT_DIRECTORY& dir, std::uint32_t index) {
+  if (index >= dir.NumberOfFunctions) return std::nullopt;
+  auto rva = image.Read<std::uint32_t>(dir.AddressOfFunctions + 4ull * index);
+  if (!rva || *rva >= image.size()) return std::nullopt;
+  ExportLookup found{*rva, {}};
+  if (*rva != 0 && IsForwarder(directory, *rva)) {
+    auto text = image.CString(*rva);
+    if (!text) return std::nullopt;
+    found.forwardedTo = *text;
+  }
+  return found;
+}
+
+}  // namespace
+
+LoadStatus CheckExports(ByteView image, pe::IMAGE_DATA_DIRECTORY directory) {
+  if (directory.Size == 0) return LoadStatus::kOk;
+  if (!image.Holds(directory.VirtualAddress, directory.Size)) return LoadStatus::kBadExports;
+  auto dir = ReadDirectory(image, directory);
+  if (!dir) return LoadStatus::kBadExports;
+  for (std::uint32_t i = 0; i < dir->NumberOfFunctions; ++i) {
+    if (!Function(image, directory, *dir, i)) return LoadStatus::kBadExports;
+  }
+  // One look for the last zero byte keeps this linear however many names share a long text.
+  const std::optional<std::uint64_t> lastZero = image.LastZero();
+  for (std::uint32_t i = 0; i < dir->NumberOfNames; ++i) {
+    auto nameRva = image.Read<std::uint32_t>(dir->AddressOfNames + 4ull * i);
+    auto ordinal = image.Read<std::uint16_t>(dir->AddressOfNameOrdinals + 2ull * i);
+    if (!nameRva || !ordinal || !lastZero || *nameRva > *lastZero ||
+        *ordinal >= dir->NumberOfFunctions) {
+      return LoadStatus::kBadExports;
+    }
+  }
+  return LoadStatus::kOk;
+}
+
+ExportLookup LookUpExport(ByteView image, pe::IMAGE_DATA_DIRECTORY directory,
+                          std::string_view name) {
+  auto dir = ReadDirectory(image, directory);
+  if (!dir) return {};
+  for (std::uint32_t i = 0; i < dir->NumberOfNames; ++i) {
+    auto nameRva = image.Read<std::uint32_t>(dir->AddressOfNames + 4ull * i);
+    if (!nameRva || !image.CStringEquals(*nameRva, name)) continue;
+    auto ordinal = image.Read<std::uint16_t>(dir->AddressOfNameOrdinals + 2ull * i);
+    if (!ordinal) return {};
+    return Function(image, directory, *dir, *ordinal).value_or(ExportLookup{});
+  }
+  return {};
+}
+
+}  // namespace zorvik::look

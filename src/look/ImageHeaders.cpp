@@ -1,0 +1,122 @@
+#include "look/ImageHeaders.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+
+namespace zorvik::look {
+namespace {
+
+using pe::IMAGE_DATA_DIRECTORY;
+
+constexpr std::uint64_t k4GiB = 0x100000000ull;
+
+// The fields of either optional header that the mapping uses.
+struct OptionalFields {
+  std::uint64_t imageBase;
+  std::uint32_t sectionAlignment;
+  std::uint32_t sizeOfImage;
+  std::uint32_t entryPoint;
+  std::uint32_t numberOfRvaAndSizes;
+  std::uint32_t directoriesOffset;  // from the start of the optional header
+  const IMAGE_DATA_DIRECTORY* directories;
+};
+
+template <class Optional>
+OptionalFields FieldsOf(const Optional& h) {
+  return {h.ImageBase,           h.SectionAlignment, h.SizeOfImage,
+          h.AddressOfEntryPoint, h.NumberOfRvaAndSizes,
+          static_cast<std::uint32_t>(offsetof(Optional, DataDirectory)), h.DataDirectory};
+}
+
+IMAGE_DATA_DIRECTORY Directory(const OptionalFields& f, unsigned index) {
+  if (index >= f.numberOfRvaAndSizes) return {};
+  return f.directories[index];
+}
+
+// Steps 6 and the copy checks: SizeOfImage raised by every section's end.
+LoadStatus ReadSections(ByteView input, std::uint64_t tableOffset, std::uint16_t count,
+                        std::uint32_t alignment, ImageHeaders& out) {
+  if (alignment == 0) return LoadStatus::kBadSectionLayout;
+  std::uint64_t sizeOfImage = out.sizeOfImage;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    auto s = input.Read<pe::IMAGE_SECTION_HEADER>(tableOffset + 40ull * i);
+    if (!s) return LoadStatus::kTruncatedSectionTable;
+    const std::uint64_t extent = std::max(s->VirtualSize, s->SizeOfRawData);
+    const std::uint64_t end = (s->VirtualAddress + extent + alignment - 1) / alignment * alignment;
+    if (end > k4GiB - 1) return LoadStatus::kBadSectionLayout;
+    sizeOfImage = std::max(sizeOfImage, end);
+    if (s->SizeOfRawData > 0 && s->VirtualAddress != 0) {
+      if (!input.Holds(s->PointerToRawData, s->SizeOfRawData)) {
+        return LoadStatus::kSectionDataOutsideInput;
+      }
+      out.sections.push_back({s->VirtualAddress, s->SizeOfRawData, s->PointerToRawData});
+    }
+  }
+  out.sizeOfImage = static_cast<std::uint32_t>(sizeOfImage);
+  return out.sizeOfImage == 0 ? LoadStatus::kEmptyImage : LoadStatus::kOk;
+}
+
+}  // namespace
+
+HeaderReading ReadImageHeaders(ByteView input) {
+  HeaderReading r;
+  auto fail = [&r](LoadStatus s) {
+    r.status = s;
+    r.headers = {};
+    return r;
+  };
+  auto dos = input.Read<pe::IMAGE_DOS_HEADER>(0);
+  if (!dos) return fail(LoadStatus::kTruncatedDosHeader);
+  if (dos->e_magic != pe::kDosMagic) return fail(LoadStatus::kBadDosMagic);
+  if (dos->e_lfanew < 0) return fail(LoadStatus::kTruncatedNtHeaders);
+  const auto nt = static_cast<std::uint64_t>(dos->e_lfanew);
+  auto nt32 = input.Read<pe::IMAGE_NT_HEADERS32>(nt);
+  if (!nt32) return fail(LoadStatus::kTruncatedNtHeaders);
+  if (nt32->Signature != pe::kNtSignature) return fail(LoadStatus::kBadNtSignature);
+  const pe::IMAGE_FILE_HEADER& file = nt32->FileHeader;
+  if ((file.Characteristics & pe::IMAGE_FILE_EXECUTABLE_IMAGE) == 0) {
+    return fail(LoadStatus::kNotExecutable);
+  }
+
+  OptionalFields fields{};
+  std::optional<pe::IMAGE_NT_HEADERS64> nt64;
+  if (nt32->OptionalHeader.Magic == pe::kPe32Magic) {
+    fields = FieldsOf(nt32->OptionalHeader);
+  } else if (nt32->OptionalHeader.Magic == pe::kPe32PlusMagic) {
+    nt64 = input.Read<pe::IMAGE_NT_HEADERS64>(nt);
+    if (!nt64) return fail(LoadStatus::kTruncatedNtHeaders);
+    fields = FieldsOf(nt64->OptionalHeader);
+    r.headers.pe32Plus = true;
+  } else {
+    return fail(LoadStatus::kBadOptionalHeader);
+  }
+  const std::uint32_t usedDirectories =
+      std::min(fields.numberOfRvaAndSizes, pe::IMAGE_NUMBEROF_DIRECTORY_ENTRIES);
+  if (file.SizeOfOptionalHeader < fields.directoriesOffset + 8 * usedDirectories) {
+    return fail(LoadStatus::kBadOptionalHeader);
+  }
+
+  const std::uint64_t table = nt + offsetof(pe::IMAGE_NT_HEADERS32, OptionalHeader) + file.SizeOfOptionalHeader;
+  const std::uint64_t headersEnd = table + 40ull * file.NumberOfSections;
+  if (!input.Holds(0, headersEnd)) return fail(LoadStatus::kTruncatedSectionTable);
+
+  ImageHeaders& h = r.headers;
+  h.machine = file.Machine;
+  h.characteristics = file.Characteristics;
+  h.imageBase = fields.imageBase;
+  h.sizeOfImage = fields.sizeOfImage;
+  h.entryPoint = fields.entryPoint;
+  h.headersLength = static_cast<std::uint32_t>(headersEnd);
+  h.exports = Directory(fields, pe::IMAGE_DIRECTORY_ENTRY_EXPORT);
+  h.imports = Directory(fields, pe::IMAGE_DIRECTORY_ENTRY_IMPORT);
+  h.relocations = Directory(fields, pe::IMAGE_DIRECTORY_ENTRY_BASERELOC);
+
+  LoadStatus s =
+      ReadSections(input, table, file.NumberOfSections, fields.sectionAlignment, r.headers);
+  if (s != LoadStatus::kOk) return fail(s);
+  if (h.headersLength > h.sizeOfImage) return fail(LoadStatus::kHeadersOutsideImage);
+  return r;
+}
+
+}  // namespace zorvik::look

@@ -1,0 +1,15 @@
+/* The little the test images need of the platform's conventions, written here so the
+   images build with -nostdlib -ffreestanding and no platform headers. */
+#pragma once
+
+#ifdef _WIN64
+#define WINAPI
+#else
+#define WINAPI __attribute__((stdcall))
+#endif
+
+#define EXPORT __declspec(dllexport)
+#define IMPORT __declspec(dllimport)
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
