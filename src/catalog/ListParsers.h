@@ -1,0 +1,35 @@
+#pragma once
+// The site's book list pages taken apart: catalogue and latest-update pages, ranking pages and
+// search result pages. Pure functions from page text (GBK) to rows; every cell trimmed.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::catalog {
+
+struct ListRow {
+  std::string title;
+  std::string latestChapter;
+  std::string author;
+  std::string updateTime;
+  std::string bookId;
+  bool operator==(const ListRow&) const = default;
+};
+
+struct ListPage {
+  std::vector<ListRow> rows;
+  std::string current;  // the page number the site printed
+  std::string last;     // the last page number the site printed
+};
+
+// A ranking page: its rows; current and last are "1".
+ListPage ParseRankingPage(std::string_view page);
+
+// A category, completed-works or latest-updates page.
+ListPage ParseCatalogPage(std::string_view page);
+
+// A search result page. Its rows are empty when the site found nothing.
+ListPage ParseSearchPage(std::string_view page);
+
+}  // namespace zorvik::catalog

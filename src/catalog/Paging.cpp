@@ -1,0 +1,62 @@
+#include "catalog/Paging.h"
+
+#include <cmath>
+
+#include "net/Gbk.h"
+#include "net/Text.h"
+
+namespace zorvik::catalog {
+namespace {
+
+// Numbers closer than this count as equal.
+constexpr double kTolerance = 0.0000001;
+
+PagingDecision Refuse(const char* utf8) { return {std::nullopt, net::Gbk(utf8), false}; }
+
+// A page number truncated toward zero, held inside the range of a page.
+int ToPage(double n) {
+  if (n >= 2147483647.0) return 2147483647;
+  if (n <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(std::trunc(n));
+}
+
+}  // namespace
+
+const std::string& PagingTitle() { return net::Gbk("Zorvik小说阅读器 V1.0版"); }
+
+PagingDecision DecidePaging(PageAction action, int rowCount, int currentPage,
+                            std::string_view lastPage, std::string_view typed) {
+  if (rowCount <= 0) {
+    return Refuse(action == PageAction::First || action == PageAction::Last
+                      ? "现在不能输入,请搜索书籍后再选择跳转的页数"
+                      : "现在不能对页数进行操作,请搜索书籍后重试!");
+  }
+  const double last = net::ReadNumber(lastPage);
+  const double current = currentPage;
+  switch (action) {
+    case PageAction::First:
+      if (current > 1) return {1, {}, false};
+      return Refuse("已经是首页了!");
+    case PageAction::Previous:
+      if (current > 1) return {currentPage - 1, {}, false};
+      return Refuse("已经是首页了!");
+    case PageAction::Next:
+      if (last - current > kTolerance) return {currentPage + 1, {}, false};
+      return Refuse("已经是尾页了!");
+    case PageAction::Last:
+      if (std::fabs(current - last) > kTolerance) return {ToPage(last), {}, false};
+      return Refuse("已经是尾页了!");
+    case PageAction::Go: {
+      const double n = net::ReadNumber(typed);
+      if (n - 1 < -kTolerance || n - last > kTolerance) {
+        return {std::nullopt,
+                net::Gbk("输入的页码有误,一共才") + std::string(lastPage) + net::Gbk(",请重新输入!"),
+                true};
+      }
+      return {ToPage(n), {}, false};
+    }
+  }
+  return {};
+}
+
+}  // namespace zorvik::catalog
