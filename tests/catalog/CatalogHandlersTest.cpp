@@ -249,7 +249,10 @@ TEST_F(CatalogHandlersTest, OverlappingLoadsEndCleanly) {
   EXPECT_EQ(ui_->TextColour(kMainWindow, Gbk("都市言情_")), 255u);
   EXPECT_EQ(ui_->TextColour(kMainWindow, Gbk("总字数榜_")), 0u);
   EXPECT_FALSE(ui_->Visible(kMainWindow, LoadingPanel()));
-  EXPECT_GT(Rows(), 0);
+  // The rows are those of whichever loads cleared the list last; a quiet click settles it.
+  Click(Gbk("都市言情_"));
+  EXPECT_EQ(Rows(), demo::ListPages::kPageSize);
+  EXPECT_EQ(Cell(0, 4), std::to_string(site_->Lists().ListBooks(3)[0]->id));
 }
 
 TEST_F(CatalogHandlersTest, SitePagesThatFail) {
