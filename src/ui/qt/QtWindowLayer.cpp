@@ -34,7 +34,12 @@ QtWindowLayer::QtWindowLayer(std::string serviceBase)
       events_(*this),
       builder_(events_, std::move(serviceBase)) {}
 
-QtWindowLayer::~QtWindowLayer() = default;
+QtWindowLayer::~QtWindowLayer() {
+  // Widgets raise events (focus lost...) as they go; no handler runs for a layer that goes.
+  tearingDown_ = true;
+  handlers_.clear();
+  windows_.clear();
+}
 
 // --- Lookup (GUI thread) ---
 
@@ -382,8 +387,7 @@ void QtWindowLayer::LoadWindow(std::string_view window) {
     if (QtWindow* open = FindWindow(window)) {
       QWidget* w = open->widget.get();
       if (w->isMinimized()) w->showNormal();
-      w->raise();
-      w->activateWindow();
+      Activate(w);
       return;
     }
     const WindowSpec* spec = FindLayout(window);
@@ -395,8 +399,11 @@ void QtWindowLayer::LoadWindow(std::string_view window) {
     if (!built) return;
     built->created = true;
     if (spec->hidden || built->closing) return;
+    built->widget->setFocus();  // the window itself, so that no edit box takes the focus unasked
     built->widget->show();
-    built->widget->activateWindow();  // a window that opens takes the focus, as users expect
+    // Once shown the platform's decorations are known: the outer rectangle is the table's.
+    MoveWindow(*built, spec->left, spec->top, spec->width, spec->height);
+    Activate(built->widget.get());  // a window that opens takes the focus, as users expect
   });
 }
 
@@ -416,7 +423,16 @@ void QtWindowLayer::CloseWindow(const std::string& window) {
   widget->deleteLater();  // we may be inside one of its own events
 }
 
-void QtWindowLayer::WindowClosing(const std::string& window) { CloseWindow(window); }
+// At once, as the handlers expect: focus events follow before the next operation.
+void QtWindowLayer::Activate(QWidget* window) {
+  window->raise();
+  window->activateWindow();
+  if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+}
+
+void QtWindowLayer::WindowClosing(const std::string& window) {
+  if (!tearingDown_) CloseWindow(window);
+}
 
 bool QtWindowLayer::IsOpen(std::string_view window) {
   return gui_.Run([&] { return FindWindow(window) != nullptr; });
@@ -426,13 +442,8 @@ void QtWindowLayer::Focus(std::string_view window, std::string_view control) {
   gui_.Run([&] {
     QWidget* w = Target(window, control);
     if (!w) return;
-    if (w->isWindow()) {
-      w->raise();
-      w->activateWindow();
-    } else {
-      w->window()->activateWindow();  // focus moves only inside the active window
-      w->setFocus(Qt::OtherFocusReason);
-    }
+    Activate(w->window());  // focus moves only inside the active window
+    if (!w->isWindow()) w->setFocus(Qt::OtherFocusReason);
   });
 }
 
@@ -545,6 +556,7 @@ void QtWindowLayer::On(std::string_view window, std::string_view control, EventK
 }
 
 void QtWindowLayer::Raise(const Event& event) {
+  if (tearingDown_) return;
   QtWindow* w = FindWindow(event.window);
   if (!w) return;
   if (event.kind == EventKind::SizeChanged && (!w->created || w->closing)) return;
@@ -555,6 +567,7 @@ void QtWindowLayer::Raise(const Event& event) {
 }
 
 bool QtWindowLayer::EnterInEdit(const std::string& window, QWidget* edit) {
+  if (tearingDown_) return false;
   QtWindow* w = FindWindow(window);
   if (!w) return false;
   for (const auto& c : w->controls) {

@@ -108,6 +108,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   void MoveWindow(QtWindow& window, std::optional<int> left, std::optional<int> top,
                   std::optional<int> width, std::optional<int> height);
   void CloseWindow(const std::string& window);
+  void Activate(QWidget* window);
   void OpenLink(const std::string& url);
 
   std::unique_ptr<QObject> guiObject_;
@@ -117,6 +118,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   std::map<std::string, std::unique_ptr<QtWindow>, std::less<>> windows_;
   std::map<std::tuple<std::string, std::string, EventKind>, Handler> handlers_;
   std::function<void(const std::string&)> openAddress_;
+  bool tearingDown_ = false;
   std::shared_ptr<std::atomic<int>> runningWorkers_ = std::make_shared<std::atomic<int>>(0);
 };
 

@@ -86,6 +86,7 @@ std::unique_ptr<QtWindow> WindowBuilder::Build(const WindowSpec& spec) {
   top->setObjectName(QString::fromStdString(spec.name));
   top->setWindowTitle(FromGbk(spec.caption));
   top->setAttribute(Qt::WA_DeleteOnClose, false);
+  top->setFocusPolicy(Qt::ClickFocus);
   // The table gives the outer size; the client area is what the decorations leave.
   const QSize client = QSize(spec.width, spec.height) - NominalFrame(spec.resizable);
   top->setGeometry(spec.left, spec.top, client.width(), client.height());

@@ -1,0 +1,127 @@
+#include "QtDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+
+#include <chrono>
+#include <thread>
+
+#include "ui/qt/GbkText.h"
+#include "ui/qt/QtApplication.h"
+
+namespace zorvik::ui::testing {
+namespace {
+
+int StyleOf(QMessageBox::Icon icon) {
+  switch (icon) {
+    case QMessageBox::Warning: return kMbWarning;
+    case QMessageBox::Information: return kMbInformation;
+    case QMessageBox::Critical: return 16;
+    case QMessageBox::Question: return 32;
+    default: return kMbOk;
+  }
+}
+
+QMessageBox::StandardButton ButtonOf(int answer) {
+  switch (answer) {
+    case 2: return QMessageBox::Cancel;
+    case 6: return QMessageBox::Yes;
+    case 7: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+  }
+}
+
+}  // namespace
+
+void EnsureQtApplication() {
+  static int argc = 1;
+  static char name[] = "zorvik-qt-test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = qt::MakeApplication(argc, argv).release();  // lives to the end
+  (void)app;
+}
+
+QtDriver::QtDriver() {
+  EnsureQtApplication();
+  layer_ = std::make_unique<qt::QtWindowLayer>(kQtServiceBase);
+  QObject::connect(&poll_, &QTimer::timeout, [this] { AnswerWhatIsShown(); });
+  poll_.start(2);
+}
+
+QtDriver::~QtDriver() {
+  poll_.stop();
+  WaitForWorkers();
+  layer_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtDriver::Click(std::string_view window, std::string_view button) {
+  if (QWidget* w = layer_->Widget(window, button)) QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void QtDriver::PressEnter(std::string_view window, std::string_view edit) {
+  if (QWidget* w = layer_->Widget(window, edit)) QTest::keyClick(w, Qt::Key_Return);
+}
+
+void QtDriver::PostClick(std::string_view window, std::string_view button) {
+  QMetaObject::invokeMethod(
+      &poll_, [this, w = std::string(window), b = std::string(button)] { Click(w, b); },
+      Qt::QueuedConnection);
+}
+
+void QtDriver::AdvanceTime(int ms) { QTest::qWait(ms); }
+
+void QtDriver::WaitForWorkers() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (layer_ && layer_->RunningWorkers() > 0 && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void QtDriver::AnswerWhatIsShown() {
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+    Answer(*menu);
+    return;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (box && box->isVisible() && !answered_.contains(box)) {
+      Answer(*box);
+      return;  // answering may have changed the list of windows
+    }
+  }
+}
+
+void QtDriver::Answer(QMessageBox& box) {
+  answered_.insert(&box);
+  ShownMessageBox shown{qt::ToGbk(box.text()), StyleOf(box.icon()), qt::ToGbk(box.windowTitle())};
+  shown_.push_back(shown);
+  seen_.push_back({shown, box.windowModality()});
+  int answer = 1;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  }
+  if (QAbstractButton* b = box.button(ButtonOf(answer))) b->click();
+}
+
+void QtDriver::Answer(QMenu& menu) {
+  int index = -1;
+  if (!menuChoices_.empty()) {
+    index = menuChoices_.front();
+    menuChoices_.pop_front();
+  }
+  const QList<QAction*> actions = menu.actions();
+  if (index < 0 || index >= actions.size()) {
+    menu.close();
+    return;
+  }
+  menu.setActiveAction(actions[index]);
+  QTest::keyClick(&menu, Qt::Key_Return);
+}
+
+}  // namespace zorvik::ui::testing

@@ -1,0 +1,65 @@
+#pragma once
+// The contract suite's driver for the Qt backend: real widgets under the offscreen platform,
+// real mouse and key events, message boxes and menus answered as a user would answer them.
+
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../WindowLayerDriver.h"
+#include "ui/qt/QtWindowLayer.h"
+
+class QMenu;
+class QMessageBox;
+
+namespace zorvik::ui::testing {
+
+inline constexpr char kQtServiceBase[] = "http://127.0.0.1:18632";
+
+// The one application of the test process, made on first use and kept to the end.
+void EnsureQtApplication();
+
+class QtDriver final : public WindowLayerDriver {
+ public:
+  QtDriver();
+  ~QtDriver() override;
+
+  qt::QtWindowLayer& Qt() { return *layer_; }
+  WindowLayer& Layer() override { return *layer_; }
+  std::string ServiceBase() override { return kQtServiceBase; }
+  void Click(std::string_view window, std::string_view button) override;
+  void PressEnter(std::string_view window, std::string_view edit) override;
+  void PostClick(std::string_view window, std::string_view button) override;
+  void AnswerNextMessageBox(int button) override { answers_.push_back(button); }
+  std::vector<ShownMessageBox> MessageBoxes() override { return shown_; }
+  void ChooseNextMenuItem(int index) override { menuChoices_.push_back(index); }
+  void AdvanceTime(int ms) override;
+  bool ExactTime() const override { return false; }
+  void WaitForWorkers() override;
+
+  // The message boxes seen so far, as widgets (for their icon and modality).
+  struct SeenBox {
+    ShownMessageBox shown;
+    Qt::WindowModality modality;
+  };
+  const std::vector<SeenBox>& SeenBoxes() const { return seen_; }
+
+ private:
+  void AnswerWhatIsShown();
+  void Answer(QMessageBox& box);
+  void Answer(QMenu& menu);
+
+  std::unique_ptr<qt::QtWindowLayer> layer_;
+  QTimer poll_;
+  std::deque<int> answers_, menuChoices_;
+  std::vector<ShownMessageBox> shown_;
+  std::vector<SeenBox> seen_;
+  std::set<QMessageBox*> answered_;
+};
+
+}  // namespace zorvik::ui::testing
