@@ -39,7 +39,8 @@ class ByteView {
     if (offset >= size_) return std::nullopt;
     const void* end = std::memchr(data_ + offset, 0, size_ - offset);
     if (end == nullptr) return std::nullopt;
-    auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - (data_ + offset));
+    auto length =
+        static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - (data_ + offset));
     return std::string_view(reinterpret_cast<const char*>(data_ + offset), length);
   }
 

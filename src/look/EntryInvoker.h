@@ -14,7 +14,7 @@ struct EntryCall {
   std::uintptr_t module = 0;   // the base address, passed as the module handle
   std::uint32_t reason = 0;    // DLL_PROCESS_ATTACH or DLL_PROCESS_DETACH
   bool pe32Plus = false;
-  std::uint16_t machine = 0;   // IMAGE_FILE_HEADER::Machine
+  std::uint16_t machine = 0;  // IMAGE_FILE_HEADER::Machine
 };
 
 // DllMain's answer, or nothing when the entry point cannot be called at all.

@@ -5,7 +5,6 @@
 namespace zorvik::look {
 namespace {
 
-
 std::optional<pe::IMAGE_EXPORT_DIRECTORY> ReadDirectory(ByteView image,
                                                         pe::IMAGE_DATA_DIRECTORY directory) {
   if (directory.Size == 0) return std::nullopt;

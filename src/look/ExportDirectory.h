@@ -12,8 +12,8 @@
 namespace zorvik::look {
 
 struct ExportLookup {
-  std::uint32_t rva = 0;          // 0: not exported
-  std::string_view forwardedTo;   // "LIBRARY.Function" or "LIBRARY.#7" for a forwarder
+  std::uint32_t rva = 0;         // 0: not exported
+  std::string_view forwardedTo;  // "LIBRARY.Function" or "LIBRARY.#7" for a forwarder
 };
 
 // Every array, name, name ordinal and function address of the directory lies inside the

@@ -24,9 +24,10 @@ struct OptionalFields {
 
 template <class Optional>
 OptionalFields FieldsOf(const Optional& h) {
-  return {h.ImageBase,           h.SectionAlignment, h.SizeOfImage,
-          h.AddressOfEntryPoint, h.NumberOfRvaAndSizes,
-          static_cast<std::uint32_t>(offsetof(Optional, DataDirectory)), h.DataDirectory};
+  return {h.ImageBase,           h.SectionAlignment,
+          h.SizeOfImage,         h.AddressOfEntryPoint,
+          h.NumberOfRvaAndSizes, static_cast<std::uint32_t>(offsetof(Optional, DataDirectory)),
+          h.DataDirectory};
 }
 
 IMAGE_DATA_DIRECTORY Directory(const OptionalFields& f, unsigned index) {
@@ -97,7 +98,8 @@ HeaderReading ReadImageHeaders(ByteView input) {
     return fail(LoadStatus::kBadOptionalHeader);
   }
 
-  const std::uint64_t table = nt + offsetof(pe::IMAGE_NT_HEADERS32, OptionalHeader) + file.SizeOfOptionalHeader;
+  const std::uint64_t table =
+      nt + offsetof(pe::IMAGE_NT_HEADERS32, OptionalHeader) + file.SizeOfOptionalHeader;
   const std::uint64_t headersEnd = table + 40ull * file.NumberOfSections;
   if (!input.Holds(0, headersEnd)) return fail(LoadStatus::kTruncatedSectionTable);
 

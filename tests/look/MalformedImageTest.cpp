@@ -72,7 +72,9 @@ const Mutation kMutations[] = {
      S::kTruncatedNtHeaders},
     {"BadSignature", [](Bytes& b, const Layout& l) { b[l.lfanew + 2] = 1; }, S::kBadNtSignature},
     {"NotExecutable",
-     [](Bytes& b, const Layout& l) { Put16(b, l.fileHeader + 18, Get16(b, l.fileHeader + 18) & ~2); },
+     [](Bytes& b, const Layout& l) {
+       Put16(b, l.fileHeader + 18, Get16(b, l.fileHeader + 18) & ~2);
+     },
      S::kNotExecutable},
     {"UnknownOptionalMagic", [](Bytes& b, const Layout& l) { Put16(b, l.optional, 0x107); },
      S::kBadOptionalHeader},
@@ -83,8 +85,7 @@ const Mutation kMutations[] = {
      S::kTruncatedSectionTable},
     {"SectionCountOverflows", [](Bytes& b, const Layout& l) { Put16(b, l.fileHeader + 2, 0xFFFF); },
      S::kTruncatedSectionTable},
-    {"CutInSectionTable",
-     [](Bytes& b, const Layout& l) { b.resize(l.Section(l.sections) - 1); },
+    {"CutInSectionTable", [](Bytes& b, const Layout& l) { b.resize(l.Section(l.sections) - 1); },
      S::kTruncatedSectionTable},
     // Sections
     {"SectionAlignmentZero", [](Bytes& b, const Layout& l) { Put32(b, l.optional + 32, 0); },
@@ -107,7 +108,9 @@ const Mutation kMutations[] = {
     {"RelocationBlockOfSize7", [](Bytes& b, const Layout& l) { Put32(b, l.relocations + 4, 7); },
      S::kBadRelocations},
     {"RelocationBlockOverrunsDirectory",
-     [](Bytes& b, const Layout& l) { Put32(b, l.relocations + 4, l.facts.directories[5].size + 8); },
+     [](Bytes& b, const Layout& l) {
+       Put32(b, l.relocations + 4, l.facts.directories[5].size + 8);
+     },
      S::kBadRelocations},
     {"RelocationDirectoryOutsideImage",
      [](Bytes& b, const Layout& l) { Put32(b, l.Directory(5), 0xFFFFF000); }, S::kBadRelocations},
@@ -128,16 +131,18 @@ const Mutation kMutations[] = {
     // Exports
     {"ExportDirectoryOutsideImage",
      [](Bytes& b, const Layout& l) { Put32(b, l.Directory(0), 0xFFFFFF00); }, S::kBadExports},
-    {"ExportFunctionCountHuge", [](Bytes& b, const Layout& l) { Put32(b, l.exports + 20, 0x7FFFFFFF); },
-     S::kBadExports},
+    {"ExportFunctionCountHuge",
+     [](Bytes& b, const Layout& l) { Put32(b, l.exports + 20, 0x7FFFFFFF); }, S::kBadExports},
     {"ExportNameCountHuge", [](Bytes& b, const Layout& l) { Put32(b, l.exports + 24, 0x7FFFFFFF); },
      S::kBadExports},
     {"ExportNamesOutsideImage",
      [](Bytes& b, const Layout& l) { Put32(b, l.exports + 32, 0xFFFFFF00); }, S::kBadExports},
-    {"ExportNameOutsideImage", [](Bytes& b, const Layout& l) { Put32(b, l.exportNames, 0xFFFFFF00); },
-     S::kBadExports},
+    {"ExportNameOutsideImage",
+     [](Bytes& b, const Layout& l) { Put32(b, l.exportNames, 0xFFFFFF00); }, S::kBadExports},
     {"ExportNameOrdinalOutOfRange",
-     [](Bytes& b, const Layout& l) { Put16(b, l.exportOrdinals, static_cast<std::uint16_t>(l.exportCount)); },
+     [](Bytes& b, const Layout& l) {
+       Put16(b, l.exportOrdinals, static_cast<std::uint16_t>(l.exportCount));
+     },
      S::kBadExports},
     {"ExportFunctionOutsideImage",
      [](Bytes& b, const Layout& l) { Put32(b, l.exportFunctions + 4, 0xFFFFFF00); },
@@ -150,7 +155,8 @@ const Mutation kMutations[] = {
 
 std::shared_ptr<ImportTable> AnyHost() {
   auto t = std::make_shared<ImportTable>();
-  t->Add("zkhost.dll", "host_add", 0x1000).AddOrdinal("zkhost.dll", 7, 0x2000)
+  t->Add("zkhost.dll", "host_add", 0x1000)
+      .AddOrdinal("zkhost.dll", 7, 0x2000)
       .Add("zkhost.dll", "host_name", 0x3000);
   return t;
 }
@@ -171,8 +177,8 @@ Outcome LoadGuarded(const Bytes& bytes) {
     MemoryLibrary library({AnyHost(), recorder.Invoker(), pages});
     const bool loaded = library.LoadFromBytes(input.span());
     out.status = library.LastStatus();
-    out.consistent = loaded == (out.status == LoadStatus::kOk) &&
-                     loaded == (library.BaseAddress() != 0);
+    out.consistent =
+        loaded == (out.status == LoadStatus::kOk) && loaded == (library.BaseAddress() != 0);
     if (!loaded) out.held = pages->live != 0;
   });
   out.held = out.held || pages->live != 0;
@@ -194,16 +200,17 @@ TEST_P(MutatedImage, RefusedCleanlyWithinTheTimeBound) {
   EXPECT_FALSE(out.held);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, MutatedImage,
-    ::testing::Combine(::testing::Values("library32_1.dll", "library64_1.dll"),
-                       ::testing::ValuesIn(kMutations)),
-    [](const auto& info) {
-      return std::get<0>(info.param).substr(0, 9) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Images, MutatedImage,
+                         ::testing::Combine(::testing::Values("library32_1.dll", "library64_1.dll"),
+                                            ::testing::ValuesIn(kMutations)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).substr(0, 9) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 TEST(MutatedImage, TheUnmutatedImagesLoadFromGuardedInput) {
-  for (const char* image : {"library32_1.dll", "library64_1.dll", "program32.exe", "program64.exe"}) {
+  for (const char* image :
+       {"library32_1.dll", "library64_1.dll", "program32.exe", "program64.exe"}) {
     const Outcome out = LoadGuarded(ReadImage(image));
     EXPECT_EQ(out.status, LoadStatus::kOk) << image;
     EXPECT_FALSE(out.held) << image;
@@ -246,8 +253,13 @@ TEST(MutatedImage, RandomDamageNeverFaultsOrLeaks) {
   for (const char* image : {"library32_1.dll", "library64_1.dll"}) {
     const Layout layout(image);
     const Bytes whole = ReadImage(image);
-    const std::size_t regions[] = {0, layout.lfanew, layout.table, layout.relocations,
-                                   layout.imports, layout.exports, layout.firstThunk};
+    const std::size_t regions[] = {0,
+                                   layout.lfanew,
+                                   layout.table,
+                                   layout.relocations,
+                                   layout.imports,
+                                   layout.exports,
+                                   layout.firstThunk};
     for (int round = 0; round < 400; ++round) {
       Bytes bytes = whole;
       for (int n = 1 + next() % 4; n > 0; --n) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,10 +39,10 @@ std::shared_ptr<ImportTable> HostLibrary(bool pe32Plus) {
   return table;
 }
 
-std::uintptr_t Expected(ImportTable& table, const std::string& library,
-                        const ImportedFunction& f) {
-  return f.name.empty() ? table.FindFunction(library, {{}, static_cast<std::uint16_t>(f.hintOrOrdinal), true})
-                        : table.FindFunction(library, {f.name, 0, false});
+std::uintptr_t Expected(ImportTable& table, const std::string& library, const ImportedFunction& f) {
+  return f.name.empty()
+             ? table.FindFunction(library, {{}, static_cast<std::uint16_t>(f.hintOrOrdinal), true})
+             : table.FindFunction(library, {f.name, 0, false});
 }
 
 template <class T>
@@ -126,7 +127,9 @@ TEST_P(RealLibrary, MovedWhenItsBaseIsTakenAndEverySiteCorrected) {
   const std::uintptr_t base = s.library->BaseAddress();
   ASSERT_NE(base, 0u);
   EXPECT_NE(base, s.facts.imageBase);
-  if (!s.facts.pe32Plus) EXPECT_LE(base + s.facts.sizeOfImage, k4GiB);
+  if (!s.facts.pe32Plus) {
+    EXPECT_LE(base + s.facts.sizeOfImage, k4GiB);
+  }
   const std::uint64_t delta = base - s.facts.imageBase;
   for (const Relocation& r : s.facts.relocations) {
     if (r.type == "HIGHLOW") {
@@ -154,7 +157,8 @@ TEST_P(RealLibrary, ImportsBoundToTheResolversAddressesInTheAddressTable) {
       EXPECT_EQ(bound, Expected(*s.table, lib.name, lib.functions[i])) << lib.functions[i].name;
       // The lookup table keeps what the file says.
       const std::uintptr_t lookup = base + lib.lookupTable + width * i;
-      EXPECT_EQ(At<std::uint32_t>(lookup), InFile<std::uint32_t>(s.file, lib.lookupTable + width * i));
+      EXPECT_EQ(At<std::uint32_t>(lookup),
+                InFile<std::uint32_t>(s.file, lib.lookupTable + width * i));
     }
     // The table ends with a zero entry that stays zero.
     EXPECT_EQ(At<std::uint32_t>(base + lib.addressTable + width * lib.functions.size()), 0u);
@@ -174,8 +178,12 @@ TEST_P(RealLibrary, ExportsFoundByExactNameOnly) {
     std::string upper = e.name, lower = e.name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (upper != e.name) EXPECT_EQ(s.library->FindExport(upper), 0u) << upper;
-    if (lower != e.name) EXPECT_EQ(s.library->FindExport(lower), 0u) << lower;
+    if (upper != e.name) {
+      EXPECT_EQ(s.library->FindExport(upper), 0u) << upper;
+    }
+    if (lower != e.name) {
+      EXPECT_EQ(s.library->FindExport(lower), 0u) << lower;
+    }
     EXPECT_EQ(s.library->FindExport(e.name.substr(0, e.name.size() - 1)), 0u);
     EXPECT_EQ(s.library->FindExport(e.name + "x"), 0u);
   }
@@ -250,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Images, RealLibrary,
 struct Refusal {
   const char* name;
   const char* image;
-  bool native;  // run the x64 DllMain rather than answer for it
+  bool native;                                    // run the x64 DllMain rather than answer for it
   void (*resolver)(ImportTable&, bool pe32Plus);  // fills the table
   LoadStatus expected;
 };
@@ -262,22 +270,30 @@ const Refusal kRefusals[] = {
      [](ImportTable& t, bool p) { t = std::move(*HostLibrary(p)); }, LoadStatus::kEntryFailed},
     {"NoSuchLibrary32", "library32_1.dll", false, [](ImportTable&, bool) {},
      LoadStatus::kLibraryMissing},
-    {"NoSuchLibrary64", "library64_1.dll", false, [](ImportTable& t, bool) { t.AddLibrary("other.dll"); },
-     LoadStatus::kLibraryMissing},
+    {"NoSuchLibrary64", "library64_1.dll", false,
+     [](ImportTable& t, bool) { t.AddLibrary("other.dll"); }, LoadStatus::kLibraryMissing},
     {"LibraryLacksNamedFunction", "library32_1.dll", false,
-     [](ImportTable& t, bool) { t.Add("zkhost.dll", "host_add", 1).AddOrdinal("zkhost.dll", 7, 2); },
+     [](ImportTable& t, bool) {
+       t.Add("zkhost.dll", "host_add", 1).AddOrdinal("zkhost.dll", 7, 2);
+     },
      LoadStatus::kFunctionMissing},
     {"LibraryLacksOrdinal", "library64_1.dll", false,
-     [](ImportTable& t, bool) { t.Add("zkhost.dll", "host_add", 1).Add("zkhost.dll", "host_name", 3); },
+     [](ImportTable& t, bool) {
+       t.Add("zkhost.dll", "host_add", 1).Add("zkhost.dll", "host_name", 3);
+     },
      LoadStatus::kFunctionMissing},
     {"OrdinalKnownOnlyByName", "library32_1.dll", false,
      [](ImportTable& t, bool) {
-       t.Add("zkhost.dll", "host_add", 1).Add("zkhost.dll", "host_scale", 2).Add("zkhost.dll", "host_name", 3);
+       t.Add("zkhost.dll", "host_add", 1)
+           .Add("zkhost.dll", "host_scale", 2)
+           .Add("zkhost.dll", "host_name", 3);
      },
      LoadStatus::kFunctionMissing},
     {"AddressBeyond32Bits", "library32_1.dll", false,
      [](ImportTable& t, bool) {
-       t.Add("zkhost.dll", "host_add", 0x1'0000'1000).AddOrdinal("zkhost.dll", 7, 2).Add("zkhost.dll", "host_name", 3);
+       t.Add("zkhost.dll", "host_add", 0x1'0000'1000)
+           .AddOrdinal("zkhost.dll", 7, 2)
+           .Add("zkhost.dll", "host_name", 3);
      },
      LoadStatus::kAddressTooWide},
 };
@@ -313,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedLibrary, ::testing::ValuesIn(kRefusals),
 TEST(RealLibrary64, WideAddressesAreFineForA64BitImage) {
   Subject s("library64_1.dll");
   *s.table = ImportTable();
-  s.table->Add("zkhost.dll", "host_add", 0x7FFF'0000'1000).AddOrdinal("zkhost.dll", 7, 2)
+  s.table->Add("zkhost.dll", "host_add", 0x7FFF'0000'1000)
+      .AddOrdinal("zkhost.dll", 7, 2)
       .Add("zkhost.dll", "host_name", 3);
   ASSERT_TRUE(s.library->LoadFromBytes(s.file));
   const ImportedLibrary& lib = s.facts.imports.at(0);
@@ -356,10 +373,10 @@ TEST_P(RunningLibrary, DllMainAndExportsRunThroughTheBoundTable) {
   const std::uintptr_t base = s.library->BaseAddress();
   EXPECT_EQ(base == s.facts.imageBase, !moved);
 
-  using IntFn = int(__attribute__((ms_abi)) *)();
-  using TextFn = const char*(__attribute__((ms_abi)) *)();
-  using ApplyFn = int(__attribute__((ms_abi)) *)(int, int);
-  using HostFn = int(__attribute__((ms_abi)) *)(int);
+  using IntFn = int(__attribute__((ms_abi))*)();
+  using TextFn = const char*(__attribute__((ms_abi))*)();
+  using ApplyFn = int(__attribute__((ms_abi))*)(int, int);
+  using HostFn = int(__attribute__((ms_abi))*)(int);
   auto sum = reinterpret_cast<IntFn>(s.library->FindExport("Sum"));
   auto greeting = reinterpret_cast<TextFn>(s.library->FindExport("Greeting"));
   auto apply = reinterpret_cast<ApplyFn>(s.library->FindExport("Apply"));
@@ -404,7 +421,7 @@ TEST(RunningLibrary64, DllMainAnswering0IsCalledAgainWithDetachAndTheLoadFails) 
 TEST(RunningLibrary64, TheDefaultHooksRunIt) {
   MemoryLibrary library({HostLibrary(true)});
   ASSERT_TRUE(library.LoadFromBytes(ReadImage("library64_1.dll")));
-  auto sum = reinterpret_cast<int(__attribute__((ms_abi)) *)()>(library.FindExport("Sum"));
+  auto sum = reinterpret_cast<int(__attribute__((ms_abi))*)()>(library.FindExport("Sum"));
   ASSERT_NE(sum, nullptr);
   EXPECT_EQ(sum(), 110);
 }
@@ -444,8 +461,7 @@ TEST_P(RealProgram, MappedBoundAndRelocatedWithoutAnEntryCall) {
   EXPECT_EQ(s.pages->live, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, RealProgram,
-                         ::testing::Values("program32.exe", "program64.exe"),
+INSTANTIATE_TEST_SUITE_P(Images, RealProgram, ::testing::Values("program32.exe", "program64.exe"),
                          [](const auto& info) { return info.param.substr(0, 9); });
 
 }  // namespace

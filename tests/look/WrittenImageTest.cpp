@@ -32,8 +32,8 @@ T At(std::uintptr_t address) {
 struct Harness {
   Harness() { Rebuild(); }
   void Rebuild() {
-    library = std::make_unique<MemoryLibrary>(
-        MemoryLibrary::Hooks{table, recorder.Invoker(), pages});
+    library =
+        std::make_unique<MemoryLibrary>(MemoryLibrary::Hooks{table, recorder.Invoker(), pages});
   }
   std::shared_ptr<ImportTable> table = std::make_shared<ImportTable>();
   std::shared_ptr<CountingPages> pages = std::make_shared<CountingPages>();
@@ -60,14 +60,32 @@ constexpr std::size_t kFileHeader = 0x44, kOptional = 0x58;
 
 const HeaderCase kHeaderCases[] = {
     {"Plain", Built, LoadStatus::kOk},
-    {"Only63Bytes", [](PeWriter& w) { Bytes b = w.Build(); b.resize(63); return b; },
+    {"Only63Bytes",
+     [](PeWriter& w) {
+       Bytes b = w.Build();
+       b.resize(63);
+       return b;
+     },
      LoadStatus::kTruncatedDosHeader},
-    {"Only64Bytes", [](PeWriter& w) { Bytes b = w.Build(); b.resize(64); return b; },
+    {"Only64Bytes",
+     [](PeWriter& w) {
+       Bytes b = w.Build();
+       b.resize(64);
+       return b;
+     },
      LoadStatus::kTruncatedNtHeaders},
-    {"NoMz", [](PeWriter& w) { Bytes b = w.Build(); b[0] = 'Z'; return b; },
+    {"NoMz",
+     [](PeWriter& w) {
+       Bytes b = w.Build();
+       b[0] = 'Z';
+       return b;
+     },
      LoadStatus::kBadDosMagic},
     {"DllFlagWithoutExecutableImage",
-     [](PeWriter& w) { w.characteristics = pe::IMAGE_FILE_DLL; return w.Build(); },
+     [](PeWriter& w) {
+       w.characteristics = pe::IMAGE_FILE_DLL;
+       return w.Build();
+     },
      LoadStatus::kNotExecutable},
     {"NoSectionsAndNoSize",
      [](PeWriter& w) {
@@ -121,7 +139,9 @@ TEST_P(WrittenHeaders, CheckedBeforeAnythingIsReserved) {
   EXPECT_EQ(ToString(h.library->LastStatus()), ToString(c.expected));
   if (c.expected != LoadStatus::kOk) {
     EXPECT_EQ(h.library->BaseAddress(), 0u);
-    if (c.expected != LoadStatus::kHeadersOutsideImage) EXPECT_EQ(h.pages->reservations, 0);
+    if (c.expected != LoadStatus::kHeadersOutsideImage) {
+      EXPECT_EQ(h.pages->reservations, 0);
+    }
   }
   h.library.reset();
   EXPECT_EQ(h.pages->live, 0);
@@ -130,7 +150,8 @@ TEST_P(WrittenHeaders, CheckedBeforeAnythingIsReserved) {
 INSTANTIATE_TEST_SUITE_P(Cases, WrittenHeaders,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kHeaderCases)),
                          [](const auto& info) {
-                           return Kind(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                           return Kind(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param).name;
                          });
 
 // --- Imports -------------------------------------------------------------------------------
@@ -156,8 +177,10 @@ TEST_P(WrittenImports, NamesAreReadFromTheAddressTableNotTheLookupTable) {
     const std::uint32_t dir = w.PutU32s({withLookup ? lookup : 0, 0, 0, name, iat, 0, 0, 0, 0, 0});
     w.SetDirectory(pe::IMAGE_DIRECTORY_ENTRY_IMPORT, dir, 40);
     Harness h;
-    h.table->Add("zkhost.dll", "right_a", 0x1111).AddOrdinal("zkhost.dll", 5, 0x5555)
-        .Add("zkhost.dll", "wrong_a", 0x2222).AddOrdinal("zkhost.dll", 3, 0x3333);
+    h.table->Add("zkhost.dll", "right_a", 0x1111)
+        .AddOrdinal("zkhost.dll", 5, 0x5555)
+        .Add("zkhost.dll", "wrong_a", 0x2222)
+        .AddOrdinal("zkhost.dll", 3, 0x3333);
     ASSERT_TRUE(h.library->LoadFromBytes(w.Build())) << ToString(h.library->LastStatus());
     const std::uintptr_t base = h.library->BaseAddress();
     EXPECT_EQ(Slot(base, iat, 0), 0x1111u);
@@ -203,7 +226,8 @@ struct ImportCase {
 };
 
 const ImportCase kImportCases[] = {
-    {"Bound", false, [](ImportTable& t) { t.Add("zkhost.dll", "f", 0x4000).AddOrdinal("zkhost.dll", 2, 0x5000); },
+    {"Bound", false,
+     [](ImportTable& t) { t.Add("zkhost.dll", "f", 0x4000).AddOrdinal("zkhost.dll", 2, 0x5000); },
      LoadStatus::kOk},
     {"NoResolver", true, [](ImportTable&) {}, LoadStatus::kLibraryMissing},
     {"UnknownLibrary", false, [](ImportTable& t) { t.Add("other.dll", "f", 0x4000); },
@@ -212,12 +236,12 @@ const ImportCase kImportCases[] = {
      LoadStatus::kFunctionMissing},
     {"OrdinalMissing", false, [](ImportTable& t) { t.Add("zkhost.dll", "f", 0x4000); },
      LoadStatus::kFunctionMissing},
-    {"ResolvedToZero", false, [](ImportTable& t) { t.Add("zkhost.dll", "f", 0).AddOrdinal("zkhost.dll", 2, 1); },
+    {"ResolvedToZero", false,
+     [](ImportTable& t) { t.Add("zkhost.dll", "f", 0).AddOrdinal("zkhost.dll", 2, 1); },
      LoadStatus::kFunctionMissing},
 };
 
-class WrittenImportCases
-    : public ::testing::TestWithParam<std::tuple<bool, ImportCase>> {};
+class WrittenImportCases : public ::testing::TestWithParam<std::tuple<bool, ImportCase>> {};
 
 TEST_P(WrittenImportCases, BindOrRefuseHoldingNothing) {
   const auto& [pe32Plus, c] = GetParam();
@@ -237,13 +261,16 @@ TEST_P(WrittenImportCases, BindOrRefuseHoldingNothing) {
   EXPECT_EQ(ToString(h.library->LastStatus()), ToString(c.expected));
   // The entry point runs only once the imports are bound.
   EXPECT_EQ(h.recorder.calls.size(), c.expected == LoadStatus::kOk ? 1u : 0u);
-  if (c.expected != LoadStatus::kOk) EXPECT_EQ(h.pages->live, 0);
+  if (c.expected != LoadStatus::kOk) {
+    EXPECT_EQ(h.pages->live, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WrittenImportCases,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kImportCases)),
                          [](const auto& info) {
-                           return Kind(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                           return Kind(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param).name;
                          });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WrittenImports, ::testing::Bool(),
@@ -263,14 +290,14 @@ TEST_P(WrittenExports, NameOrdinalsForwardersAndOrdinalOnlySlots) {
   const std::uint32_t fwdNowhere = w.PutString("nowhere.fn");
   const std::uint32_t fwdBadOrd = w.PutString("zkhost.#70000");
   const std::uint32_t functions = w.PutU32s({f0, 0, f2, fwd, fwdOrd, fwdNowhere, f6, fwdBadOrd});
-  const std::uint32_t names = w.PutU32s({w.PutString("Alpha"), w.PutString("Beta"),
-                                         w.PutString("Fwd"), w.PutString("FwdBadOrd"),
-                                         w.PutString("FwdNowhere"), w.PutString("FwdOrd")});
+  const std::uint32_t names =
+      w.PutU32s({w.PutString("Alpha"), w.PutString("Beta"), w.PutString("Fwd"),
+                 w.PutString("FwdBadOrd"), w.PutString("FwdNowhere"), w.PutString("FwdOrd")});
   const std::uint32_t ordinals = w.PutU16s({2, 0, 3, 7, 5, 4});
   const std::uint32_t end = w.PutZeros(0);
-  w.Patch32(dir + 16, 1);           // Base
-  w.Patch32(dir + 20, 8);           // NumberOfFunctions
-  w.Patch32(dir + 24, 6);           // NumberOfNames
+  w.Patch32(dir + 16, 1);  // Base
+  w.Patch32(dir + 20, 8);  // NumberOfFunctions
+  w.Patch32(dir + 24, 6);  // NumberOfNames
   w.Patch32(dir + 28, functions);
   w.Patch32(dir + 32, names);
   w.Patch32(dir + 36, ordinals);
@@ -285,9 +312,9 @@ TEST_P(WrittenExports, NameOrdinalsForwardersAndOrdinalOnlySlots) {
     const char* name;
     std::uintptr_t expected;
   } rows[] = {
-      {"Alpha", base + f2},  {"Beta", base + f0},    {"alpha", 0},         {"BETA", 0},
-      {"Alph", 0},           {"Alphaa", 0},          {"", 0},              {"Fwd", 0x7100},
-      {"FwdOrd", 0x7700},    {"FwdNowhere", 0},      {"FwdBadOrd", 0},     {"Gamma", 0},
+      {"Alpha", base + f2}, {"Beta", base + f0}, {"alpha", 0},     {"BETA", 0},
+      {"Alph", 0},          {"Alphaa", 0},       {"", 0},          {"Fwd", 0x7100},
+      {"FwdOrd", 0x7700},   {"FwdNowhere", 0},   {"FwdBadOrd", 0}, {"Gamma", 0},
   };
   for (const auto& r : rows) EXPECT_EQ(h.library->FindExport(r.name), r.expected) << r.name;
   // The ordinal-only function has no name to be found by.
@@ -361,7 +388,8 @@ TEST_P(StrippedRelocations, MovedOnlyWhenTheImageDoesNotForbidIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, StrippedRelocations,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kStripped)),
                          [](const auto& info) {
-                           return Kind(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                           return Kind(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param).name;
                          });
 
 class RelocationEntries : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
@@ -405,7 +433,9 @@ TEST_P(RelocationEntries, EachTypeMovesOrStays) {
   ASSERT_TRUE(h.library->LoadFromBytes(image)) << ToString(h.library->LastStatus());
   const std::uintptr_t base = h.library->BaseAddress();
   EXPECT_EQ(base != w.imageBase, baseTaken);
-  if (!pe32Plus) EXPECT_LE(base + w.SizeOfImage(), k4GiB);
+  if (!pe32Plus) {
+    EXPECT_LE(base + w.SizeOfImage(), k4GiB);
+  }
   const std::uint64_t delta = base - w.imageBase;
   EXPECT_EQ(At<std::uint32_t>(base + page + 0x00), static_cast<std::uint32_t>(low + delta));
   EXPECT_EQ(At<std::uint64_t>(base + page + 0x08), pe32Plus ? wide + delta : wide);
@@ -435,7 +465,9 @@ TEST_P(Reservation, ElsewhereWhenThePreferredBaseFailsAndNothingWhenAllFails) {
   h.pages->failAt = true;
   ASSERT_TRUE(h.library->LoadFromBytes(image));
   EXPECT_NE(h.library->BaseAddress(), w.imageBase);
-  if (!GetParam()) EXPECT_LE(h.library->BaseAddress() + w.SizeOfImage(), k4GiB);
+  if (!GetParam()) {
+    EXPECT_LE(h.library->BaseAddress() + w.SizeOfImage(), k4GiB);
+  }
 
   h.pages->failAnywhere = true;
   EXPECT_FALSE(h.library->LoadFromBytes(image));
@@ -459,7 +491,9 @@ TEST_P(Reservation, APreferredBaseThatCannotBeMappedIsSkipped) {
     ASSERT_TRUE(h.library->LoadFromBytes(w.Build())) << preferred;
     EXPECT_NE(h.library->BaseAddress(), 0u);
     EXPECT_NE(h.library->BaseAddress(), preferred);
-    if (!GetParam()) EXPECT_LE(h.library->BaseAddress() + w.SizeOfImage(), k4GiB);
+    if (!GetParam()) {
+      EXPECT_LE(h.library->BaseAddress() + w.SizeOfImage(), k4GiB);
+    }
   }
 }
 
@@ -489,8 +523,8 @@ TEST(WrittenEntry, EveryInputFormIsAccepted) {
   const Bytes image = w.Build();
   Harness h;
   EXPECT_TRUE(h.library->LoadFromBytes(image));
-  EXPECT_TRUE(h.library->LoadFromBytes(std::string_view(
-      reinterpret_cast<const char*>(image.data()), image.size())));
+  EXPECT_TRUE(h.library->LoadFromBytes(
+      std::string_view(reinterpret_cast<const char*>(image.data()), image.size())));
   EXPECT_TRUE(h.library->LoadFromBytes(image.data(), image.size()));
   EXPECT_FALSE(h.library->LoadFromBytes(nullptr, 100));
   EXPECT_EQ(h.library->LastStatus(), LoadStatus::kTruncatedDosHeader);

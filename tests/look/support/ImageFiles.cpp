@@ -53,13 +53,13 @@ ImageFacts ParseObjdump(const std::string& text) {
     if (line.rfind("The Import Tables:", 0) == 0) part = kImports;
     if (line.rfind("Export Table:", 0) == 0) part = kExports;
     if (part == kHeaders && std::regex_search(line, m, directory)) {
-      f.directories.push_back({static_cast<std::uint32_t>(Hex(m[2])),
-                               static_cast<std::uint32_t>(Hex(m[3]))});
+      f.directories.push_back(
+          {static_cast<std::uint32_t>(Hex(m[2])), static_cast<std::uint32_t>(Hex(m[3]))});
     } else if (part == kHeaders) {
       ParseHeaderLine(line, f);
     } else if (part == kImports && std::regex_search(line, m, lookup)) {
-      f.imports.push_back({"", static_cast<std::uint32_t>(Hex(m[1])),
-                           static_cast<std::uint32_t>(Hex(m[2])), {}});
+      f.imports.push_back(
+          {"", static_cast<std::uint32_t>(Hex(m[1])), static_cast<std::uint32_t>(Hex(m[2])), {}});
     } else if (part == kImports && std::regex_search(line, m, dllName) && !f.imports.empty()) {
       f.imports.back().name = m[1];
     } else if (part == kImports && std::regex_match(line, m, importRow) && !f.imports.empty()) {

@@ -9,7 +9,7 @@
 namespace zorvik::look::test {
 
 struct ImportedFunction {
-  std::string name;          // empty for an import by ordinal
+  std::string name;  // empty for an import by ordinal
   std::uint32_t hintOrOrdinal = 0;
 };
 

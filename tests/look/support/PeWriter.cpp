@@ -148,7 +148,9 @@ std::vector<std::uint8_t> PeWriter::Build() const {
   section.PointerToRawData = kFileAlignment;
   section.Characteristics = 0xE0000060;  // code, data, read, write, execute
   Store(out, tableAt, section);
-  std::memcpy(out.data() + kFileAlignment, section_.data(), section_.size());
+  if (!section_.empty()) {
+    std::memcpy(out.data() + kFileAlignment, section_.data(), section_.size());
+  }
   return out;
 }
 
