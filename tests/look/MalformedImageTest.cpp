@@ -173,7 +173,7 @@ Outcome LoadGuarded(const Bytes& bytes) {
   RecordingInvoker recorder;  // never runs the mutated code
   GuardedBytes input(bytes);
   Outcome out;
-  FinishesWithin(5s, [&] {
+  RunWithin(5s, [&] {
     MemoryLibrary library({AnyHost(), recorder.Invoker(), pages});
     const bool loaded = library.LoadFromBytes(input.span());
     out.status = library.LastStatus();

@@ -49,6 +49,6 @@ function(zorvik_pe_image output)
       -Wl,--entry=${ARG_ENTRY} -o ${output} ${ARG_SOURCE} ${ARG_LIBS}
     COMMAND ${ZORVIK_PE_OBJDUMP} -p ${output} > ${output}.objdump.txt
     COMMAND ${ZORVIK_PE_READOBJ} --coff-basereloc ${output} > ${output}.relocs.txt
-    DEPENDS ${ARG_SOURCE} ${ZORVIK_PE_IMAGE_SOURCES}/windows.h ${ARG_LIBS}
+    DEPENDS ${ARG_SOURCE} ${ZORVIK_PE_IMAGE_SOURCES}/testimage.h ${ARG_LIBS}
     COMMENT "PE image ${output}" VERBATIM)
 endfunction()

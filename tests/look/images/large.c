@@ -1,6 +1,6 @@
 /* A library about the size of the skin kit (some 90 KB): a large initialised table, a few
    thousand relocation sites and a few dozen imports by name. */
-#include "windows.h"
+#include "testimage.h"
 
 #define X4(m, i) m(i) m(i + 1) m(i + 2) m(i + 3)
 #define X16(m, i) X4(m, i) X4(m, i + 4) X4(m, i + 8) X4(m, i + 12)

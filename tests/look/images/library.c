@@ -1,7 +1,7 @@
 /* A small library: exported functions and data, absolute addresses in its data (relocation
    sites), imports from zkhost.dll by name and by ordinal, and a DllMain that records its
    calls and answers ENTRY_ANSWER. */
-#include "windows.h"
+#include "testimage.h"
 
 #ifndef ENTRY_ANSWER
 #define ENTRY_ANSWER 1

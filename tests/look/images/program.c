@@ -1,6 +1,6 @@
 /* A program image (no DLL flag): relocations and imports, an entry point never called by the
    loader. */
-#include "windows.h"
+#include "testimage.h"
 
 IMPORT int host_add(int a, int b);
 IMPORT int host_scale(int a);

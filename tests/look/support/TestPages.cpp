@@ -72,7 +72,7 @@ EntryInvoker RecordingInvoker::Invoker() {
   };
 }
 
-bool FinishesWithin(std::chrono::milliseconds limit, const std::function<void()>& work) {
+void RunWithin(std::chrono::milliseconds limit, const std::function<void()>& work) {
   std::packaged_task<void()> task(work);
   std::future<void> done = task.get_future();
   std::thread runner(std::move(task));
@@ -84,7 +84,6 @@ bool FinishesWithin(std::chrono::milliseconds limit, const std::function<void()>
   }
   runner.join();
   done.get();
-  return true;
 }
 
 }  // namespace zorvik::look::test

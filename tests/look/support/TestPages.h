@@ -67,8 +67,8 @@ struct RecordingInvoker {
   EntryInvoker Invoker();
 };
 
-// Runs work on another thread; false when it did not finish within limit (the process then
-// cannot join it, so the test ends the process rather than hang).
-bool FinishesWithin(std::chrono::milliseconds limit, const std::function<void()>& work);
+// Runs work on another thread; when it does not finish within limit the thread cannot be
+// joined, so the process ends with a message rather than hang.
+void RunWithin(std::chrono::milliseconds limit, const std::function<void()>& work);
 
 }  // namespace zorvik::look::test

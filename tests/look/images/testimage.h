@@ -8,8 +8,8 @@
 #define WINAPI __attribute__((stdcall))
 #endif
 
-#define EXPORT __declspec(dllexport)
-#define IMPORT __declspec(dllimport)
+#define EXPORT __attribute__((dllexport))
+#define IMPORT __attribute__((dllimport))
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
