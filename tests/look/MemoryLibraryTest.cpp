@@ -242,10 +242,22 @@ TEST_P(RealLibrary, MovingHandsTheMappingOver) {
   EXPECT_EQ(s.library->BaseAddress(), 0u);
   EXPECT_EQ(moved.BaseAddress(), base);
   EXPECT_NE(moved.FindExport("Sum"), 0u);
-  s.library.reset();
   EXPECT_EQ(s.recorder.calls.size(), 1u);  // the emptied instance detaches nothing
-  EXPECT_TRUE(moved.Unload());
-  EXPECT_EQ(s.recorder.calls.size(), 2u);
+
+  // The emptied instance maps again (elsewhere: the first mapping still holds the base);
+  // assigning onto it unloads that image first.
+  ASSERT_TRUE(s.library->LoadFromBytes(s.file));
+  const std::uintptr_t second = s.library->BaseAddress();
+  EXPECT_NE(second, base);
+  *s.library = std::move(moved);
+  ASSERT_EQ(s.recorder.calls.size(), 3u);
+  EXPECT_EQ(s.recorder.calls[2].reason, 0u);
+  EXPECT_EQ(s.recorder.calls[2].module, second);
+  EXPECT_EQ(s.library->BaseAddress(), base);
+  EXPECT_EQ(s.pages->live, 1);
+  s.library.reset();
+  ASSERT_EQ(s.recorder.calls.size(), 4u);
+  EXPECT_EQ(s.recorder.calls[3].module, base);
   EXPECT_EQ(s.pages->live, 0);
 }
 
