@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,5 +61,8 @@ struct ContractBackend {
   std::string name;
   std::function<std::unique_ptr<WindowLayerDriver>()> make;
 };
+
+// Test output names the backend rather than dumping its bytes.
+inline void PrintTo(const ContractBackend& backend, std::ostream* os) { *os << backend.name; }
 
 }  // namespace zorvik::ui::testing
