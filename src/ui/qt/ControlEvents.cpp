@@ -30,6 +30,12 @@ bool IsEdit(ControlKind kind) {
          kind == ControlKind::MultiLineEditBox;
 }
 
+void SelectRowAt(QWidget* viewport, QPoint at) {
+  auto* list = qobject_cast<QTreeWidget*>(viewport->parentWidget());
+  if (!list) return;
+  if (QTreeWidgetItem* item = list->itemAt(at)) list->setCurrentItem(item);
+}
+
 }  // namespace
 
 void ControlEvents::WatchWindow(QWidget* window, const std::string& name) {
@@ -99,8 +105,11 @@ bool ControlEvents::ControlEvent(QWidget* widget, QEvent* event) {
       } else {
         return false;
       }
+      // The row under the pointer is the selected one when the handler runs, as in a list
+      // that selects on the first press; the list then handles the event as usual.
+      if (e.kind != EventKind::RightButtonReleased) SelectRowAt(widget, m->position().toPoint());
       sink_.Raise(e);
-      return false;  // the list still selects the row under the pointer
+      return false;
     }
     if (type != QEvent::MouseButtonRelease || m->button() != Qt::LeftButton) return false;
     if (kind == ControlKind::LinkBox) {

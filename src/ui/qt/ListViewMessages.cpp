@@ -40,13 +40,16 @@ std::intptr_t SetBackgroundImage(QTreeWidget& list, std::intptr_t lparam) {
 }  // namespace
 
 int ListRowHeight(QTreeWidget& list) {
-  if (list.topLevelItemCount() > 0) return list.visualItemRect(list.topLevelItem(0)).height();
-  // An empty list measures a row as its delegate would draw one.
-  QTreeWidgetItem probe(QStringList(QStringLiteral("Xg")));
+  static const char kProperty[] = "zorvikRowHeight";
+  if (int known = list.property(kProperty).toInt(); known > 0) return known;
+  // Measured once, with a probe row as tall as Chinese text makes it; every row then gets it.
+  QTreeWidgetItem probe(QStringList(QStringLiteral(u"中Xg")));
   list.addTopLevelItem(&probe);
-  const int height = list.visualItemRect(&probe).height();
-  list.takeTopLevelItem(0);
-  return height > 0 ? height : list.fontMetrics().height() + 2;
+  int height = list.visualItemRect(&probe).height();
+  list.takeTopLevelItem(list.indexOfTopLevelItem(&probe));
+  if (height <= 0) height = list.fontMetrics().height() + 2;
+  list.setProperty(kProperty, height);
+  return height;
 }
 
 std::intptr_t SendListMessage(QTreeWidget& list, unsigned message, std::uintptr_t wparam,

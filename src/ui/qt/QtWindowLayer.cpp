@@ -294,6 +294,7 @@ int QtWindowLayer::AppendRow(std::string_view window, std::string_view list) {
     QTreeWidget* l = ListOf(c);
     if (!l) return -1;
     auto* item = new QTreeWidgetItem;
+    item->setSizeHint(0, QSize(0, ListRowHeight(*l)));  // rows as tall as the stripes
     for (int i = 0; i < static_cast<int>(c->columnAlignments.size()); ++i)
       item->setTextAlignment(i, Qt::Alignment(c->columnAlignments[i]));
     l->addTopLevelItem(item);

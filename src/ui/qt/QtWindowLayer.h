@@ -44,7 +44,8 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   void SetTimerPeriod(std::string_view window, std::string_view control, int ms) override;
   int TimerPeriod(std::string_view window, std::string_view control) override;
   void Move(std::string_view window, std::string_view control, std::optional<int> left,
-            std::optional<int> top, std::optional<int> width, std::optional<int> height) override;
+            std::optional<int> top, std::optional<int> width = std::nullopt,
+            std::optional<int> height = std::nullopt) override;
   int Left(std::string_view window, std::string_view control) override;
   int Top(std::string_view window, std::string_view control) override;
   int Width(std::string_view window, std::string_view control) override;
@@ -70,11 +71,12 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   bool IsOpen(std::string_view window) override;
   void Focus(std::string_view window, std::string_view control) override;
   std::uintptr_t Handle(std::string_view window, std::string_view control) override;
-  int PopupMenu(std::string_view window, std::string_view menu, std::optional<Point> at) override;
+  int PopupMenu(std::string_view window, std::string_view menu,
+                std::optional<Point> at = std::nullopt) override;
   std::intptr_t SendMessage(std::string_view window, std::string_view control, unsigned message,
                             std::uintptr_t wparam, std::intptr_t lparam) override;
 
-  int MessageBox(std::string_view text, int style, std::string_view title) override;
+  int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) override;
   void OpenAddress(std::string_view url) override;
   void StartWorker(std::function<void()> procedure) override;
   void ProcessPendingEvents() override;
