@@ -14,14 +14,14 @@ enum class ControlKind {
   TransparentLabel,
   Button,
   EditBox,
-  PasswordBox,       // an edit box that shows "*" for every character
+  PasswordBox,  // an edit box that shows "*" for every character
   MultiLineEditBox,
   PictureBox,
   Canvas,
-  LinkBox,           // hyperlink box: shows its caption, a click opens its link
-  Timer,             // invisible at run time
-  ListView,          // report style
-  BrowserBox,        // embedded web browser
+  LinkBox,     // hyperlink box: shows its caption, a click opens its link
+  Timer,       // invisible at run time
+  ListView,    // report style
+  BrowserBox,  // embedded web browser
 };
 
 enum class Align { Left, Centre, Right };
@@ -37,10 +37,10 @@ struct ControlSpec {
   ControlKind kind = ControlKind::Label;
   std::string parent;  // empty: the window
   int left = 0, top = 0, width = 0, height = 0;
-  std::string text;    // caption or initial text
+  std::string text;  // caption or initial text
   bool hidden = false;
-  bool hand = false;   // hand cursor over it
-  std::string link;    // a link box's initial address (may name "{ServiceBase}")
+  bool hand = false;                // hand cursor over it
+  std::string link;                 // a link box's initial address (may name "{ServiceBase}")
   std::vector<ColumnSpec> columns;  // a list view's columns
   bool singleSelection = true;
   std::string picture;  // a picture box's built-in picture, by name (empty: none)
@@ -56,14 +56,14 @@ struct WindowSpec {
   int left = 0, top = 0, width = 0, height = 0;
   std::string caption;
   bool resizable = false;
-  bool hidden = false;  // not visible (a drawing window)
+  bool hidden = false;                // not visible (a drawing window)
   std::vector<ControlSpec> controls;  // in creation order; parents before children
   std::vector<MenuSpec> menus;
 };
 
 // Built-in pictures that ControlSpec::picture names; the Qt backend draws them.
-inline constexpr char kPictureClosedBook[] = "closed-book";      // 30x30, a closed book
-inline constexpr char kPictureSearchFrame[] = "search-frame";    // 282x29, a rounded field frame
+inline constexpr char kPictureClosedBook[] = "closed-book";    // 30x30, a closed book
+inline constexpr char kPictureSearchFrame[] = "search-frame";  // 282x29, a rounded field frame
 // A grey panel with a dark border, one pixel narrower than its box (170x50 in a 171x50 box).
 inline constexpr char kPictureLoadingPanel[] = "loading-panel";
 // 16x13, 24-bit: two pure red chevrons with light-red edge pixels on grey (212,208,200).

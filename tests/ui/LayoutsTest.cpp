@@ -28,9 +28,7 @@ const ControlSpec* FindControl(const WindowSpec& window, const std::string& gbkN
   return nullptr;
 }
 
-std::string WindowName(const ::testing::TestParamInfo<WindowSpec>& info) {
-  return info.param.name;
-}
+std::string WindowName(const ::testing::TestParamInfo<WindowSpec>& info) { return info.param.name; }
 
 class LayoutStructure : public ::testing::TestWithParam<WindowSpec> {};
 
@@ -185,8 +183,8 @@ const std::vector<ControlRow>& ControlRows() {
        "隐藏窗口：Shift + Z", true},
       {"BookWindow", "返回简介1", K::TransparentLabel, "分组框1", 182, 508, 88, 16,
        "返回简介(Enter)", false, true},
-      {"BookWindow", "上一章1", K::TransparentLabel, "分组框1", 98, 508, 64, 16, "(←)上一章",
-       false, true},
+      {"BookWindow", "上一章1", K::TransparentLabel, "分组框1", 98, 508, 64, 16, "(←)上一章", false,
+       true},
       {"BookWindow", "下一章1", K::TransparentLabel, "分组框1", 290, 508, 64, 16, "下一章(→)",
        false, true},
       {"BookWindow", "超文本浏览框1", K::BrowserBox, "分组框1", 8, 16, 496, 488, ""},
@@ -266,13 +264,13 @@ TEST(Layouts, TextsAreStoredAsGbkBytes) {
     std::string gbk;
   };
   const Case cases[] = {
-      {"MainWindow", "按钮1", "\xcb\xd1  \xcb\xf7"},                        // 搜  索
-      {"MainWindow", "登陆_", "\xb5\xc7  \xc2\xbd"},                        // 登  陆
-      {"MainWindow", "标签23", "\xc5\xc5 \xd0\xd0 \xb0\xf1\xa3\xba"},       // 排 行 榜：
+      {"MainWindow", "按钮1", "\xcb\xd1  \xcb\xf7"},                   // 搜  索
+      {"MainWindow", "登陆_", "\xb5\xc7  \xc2\xbd"},                   // 登  陆
+      {"MainWindow", "标签23", "\xc5\xc5 \xd0\xd0 \xb0\xf1\xa3\xba"},  // 排 行 榜：
       {"MainWindow", "透明标签1", "\xbc\xd3\xd4\xd8\xd6\xd0\xa1\xa3\xa1\xa3\xa1\xa3"},
-      {"BookWindow", "上一章1", "(\xa1\xfb)\xc9\xcf\xd2\xbb\xd5\xc2"},      // (←)上一章
+      {"BookWindow", "上一章1", "(\xa1\xfb)\xc9\xcf\xd2\xbb\xd5\xc2"},  // (←)上一章
       {"BookWindow", "小说内容_",
-       "\xa1\xbe\xc4\xda\xc8\xdd\xbd\xe9\xc9\xdc\xa1\xbf\r\n\r\n    "},     // 【内容介绍】...
+       "\xa1\xbe\xc4\xda\xc8\xdd\xbd\xe9\xc9\xdc\xa1\xbf\r\n\r\n    "},  // 【内容介绍】...
   };
   for (const Case& c : cases) {
     const ControlSpec* control = FindControl(*FindLayout(c.window), Gbk(c.name));
@@ -290,10 +288,10 @@ TEST(Layouts, HandCursorAndHiddenControlsAreExactlyThoseOfTheTables) {
   };
   const Case cases[] = {
       {"MainWindow",
-       {"玄幻魔法_", "武侠仙侠_", "都市言情_", "历史军事_", "网游竞技_", "灵异科幻_", "耽美同人_",
-        "全本完结_", "最新入库_", "最近更新_", "点击总榜_", "总推荐榜_", "月排行榜_", "月推荐榜_",
-        "周排行榜_", "周推荐榜_", "总收藏榜_", "总字数榜_", "我的书架_", "退出登陆_", "首页_",
-        "上一页_", "下一页_", "最后页_"},
+       {"玄幻魔法_", "武侠仙侠_", "都市言情_", "历史军事_", "网游竞技_", "灵异科幻_",
+        "耽美同人_", "全本完结_", "最新入库_", "最近更新_", "点击总榜_", "总推荐榜_",
+        "月排行榜_", "月推荐榜_", "周排行榜_", "周推荐榜_", "总收藏榜_", "总字数榜_",
+        "我的书架_", "退出登陆_", "首页_",     "上一页_",   "下一页_",   "最后页_"},
        {"会员信息", "加载中_"}},
       {"BookWindow",
        {"返回简介1", "上一章1", "下一章1", "更新章节_", "重新下载_"},
@@ -425,8 +423,7 @@ TEST(Layouts, ResolveLinkReplacesTheServiceBaseField) {
     const char* link;
     const char* resolved;
   };
-  for (const Case& c : {Case{"{ServiceBase}/?pagewisp", "http://svc:8/?pagewisp"},
-                        Case{"", ""},
+  for (const Case& c : {Case{"{ServiceBase}/?pagewisp", "http://svc:8/?pagewisp"}, Case{"", ""},
                         Case{"http://other/x", "http://other/x"},
                         Case{"{ServiceBase}{ServiceBase}", "http://svc:8http://svc:8"},
                         Case{"{ServiceBase", "{ServiceBase"}}) {

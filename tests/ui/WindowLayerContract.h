@@ -3,8 +3,8 @@
 // this header once and instantiates the suite with its driver:
 //
 //   INSTANTIATE_TEST_SUITE_P(Qt, WindowLayerContract,
-//                            ::testing::Values(ContractBackend{"Qt", [] { return MakeQtDriver(); }}),
-//                            ContractBackendName);
+//                            ::testing::Values(ContractBackend{"Qt", [] { return MakeQtDriver();
+//                            }}), ContractBackendName);
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "net/Gbk.h"
 #include "WindowLayerDriver.h"
+#include "net/Gbk.h"
 #include "ui/Layout.h"
 #include "ui/WindowLayer.h"
 
@@ -147,8 +147,8 @@ TEST_P(WindowLayerContract, MoveLeavesOmittedValuesUnchanged) {
   EXPECT_EQ(ui().Width(kMain, label), 56);
   EXPECT_EQ(ui().Height(kMain, label), 20);
   ui().Move(kMain, label, 1, 2, 3, 4);
-  EXPECT_EQ((std::vector{ui().Left(kMain, label), ui().Top(kMain, label),
-                         ui().Width(kMain, label), ui().Height(kMain, label)}),
+  EXPECT_EQ((std::vector{ui().Left(kMain, label), ui().Top(kMain, label), ui().Width(kMain, label),
+                         ui().Height(kMain, label)}),
             (std::vector{1, 2, 3, 4}));
 }
 
@@ -268,12 +268,10 @@ TEST_P(WindowLayerContract, FocusMovesWithLostFocusBeforeGotFocus) {
   ui().LoadWindow(kMain);
   std::vector<std::string> seen;
   for (const char* edit : {"编辑框1", "编辑框2"}) {
-    ui().On(kMain, G(edit), EventKind::GotFocus, [&](const Event& e) {
-      seen.push_back("got " + e.control);
-    });
-    ui().On(kMain, G(edit), EventKind::LostFocus, [&](const Event& e) {
-      seen.push_back("lost " + e.control);
-    });
+    ui().On(kMain, G(edit), EventKind::GotFocus,
+            [&](const Event& e) { seen.push_back("got " + e.control); });
+    ui().On(kMain, G(edit), EventKind::LostFocus,
+            [&](const Event& e) { seen.push_back("lost " + e.control); });
   }
   ui().Focus(kMain, G("编辑框1"));
   ui().Focus(kMain, G("编辑框2"));
@@ -328,10 +326,10 @@ TEST_P(WindowLayerContract, MessageBoxesAreAnsweredAndRecorded) {
   ASSERT_TRUE(PumpUntil(done)) << "a box from a worker blocks no window";
   EXPECT_EQ(fromWorker, 1);
 
-  EXPECT_EQ(driver().MessageBoxes(),
-            (std::vector<ShownMessageBox>{{text, kMbWarning, G("信息：")},
-                                          {G("取特定目录提供的参数错误"), kMbInformation, G("信息")},
-                                          {G("读取失败!"), kMbOk, G("信息：")}}));
+  EXPECT_EQ(driver().MessageBoxes(), (std::vector<ShownMessageBox>{
+                                         {text, kMbWarning, G("信息：")},
+                                         {G("取特定目录提供的参数错误"), kMbInformation, G("信息")},
+                                         {G("读取失败!"), kMbOk, G("信息：")}}));
 }
 
 // Workers write controls while the window thread sits in ProcessPendingEvents, as it does

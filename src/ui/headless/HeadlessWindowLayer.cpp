@@ -83,8 +83,7 @@ HeadlessWindowLayer::Control* HeadlessWindowLayer::Find(std::string_view window,
 }
 
 template <typename T, typename F>
-T HeadlessWindowLayer::Read(std::string_view window, std::string_view control, T fallback,
-                            F read) {
+T HeadlessWindowLayer::Read(std::string_view window, std::string_view control, T fallback, F read) {
   std::lock_guard lock(mu_);
   Control* c = Find(window, control);
   return c ? read(*c) : fallback;
@@ -316,8 +315,7 @@ void HeadlessWindowLayer::Navigate(std::string_view window, std::string_view bro
   Post(window, browser, EventKind::DocumentComplete, loaded);
 }
 
-std::string HeadlessWindowLayer::BrowserAddress(std::string_view window,
-                                                std::string_view browser) {
+std::string HeadlessWindowLayer::BrowserAddress(std::string_view window, std::string_view browser) {
   return Read(window, browser, std::string(), [](Control& c) { return c.address; });
 }
 
@@ -627,8 +625,7 @@ bool HeadlessWindowLayer::PressEnter(std::string_view window, std::string_view e
   return true;
 }
 
-void HeadlessWindowLayer::ResizeClient(std::string_view window, int clientWidth,
-                                       int clientHeight) {
+void HeadlessWindowLayer::ResizeClient(std::string_view window, int clientWidth, int clientHeight) {
   {
     std::lock_guard lock(mu_);
     Window* w = FindWindow(window);

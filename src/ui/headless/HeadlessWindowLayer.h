@@ -71,7 +71,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   bool Disabled(std::string_view window, std::string_view control) override;
   void SetTextColour(std::string_view window, std::string_view control, Colour colour) override;
   Colour TextColour(std::string_view window, std::string_view control) override;
-  void SetPicture(std::string_view window, std::string_view control, std::string_view bytes) override;
+  void SetPicture(std::string_view window, std::string_view control,
+                  std::string_view bytes) override;
   void SetLink(std::string_view window, std::string_view control, std::string_view url) override;
   std::string Link(std::string_view window, std::string_view control) override;
   void SetDefaultButton(std::string_view window, std::string_view control, bool isDefault) override;
