@@ -97,7 +97,7 @@ Reply BookPages::BookPage(int bookId, const std::string& siteBase) const {
        Gbk(".aspx\">推荐本书</a></li><li class=\"lij\"><a href=\"/Book/") + id +
        Gbk("/txt.aspx\">TXT下载</a></li></ul></div>\r\n");
   s += Gbk("<div class=\"bookintro\"><h3>内容简介</h3>\r\n<!--简介开始-->") + b.intro +
-       "<!--简介结束-->\r\n</div>\r\n";
+       Gbk("<!--简介结束-->\r\n</div>\r\n");
   s += PageFoot();
   return HtmlReply(std::move(s));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 #include "TextSource.h"
 #include "net/Gbk.h"
@@ -25,7 +26,7 @@ std::string CookieValue(const std::string& cookieHeader, const std::string& name
   return {};
 }
 
-Members::Members(const Catalogue& catalogue) {
+Members::Members(const Catalogue& catalogue) : issued_(std::random_device{}()) {
   Member demo;
   demo.name = "demo";
   demo.password = "demo1234";

@@ -65,7 +65,8 @@ class Members {
   std::map<std::string, Member> members_;
   std::map<std::string, std::string> logins_;  // token -> member name
   std::map<int, long long> votes_;
-  unsigned long long issued_ = 0;
+  // Tokens differ from run to run, so a cookie kept from an earlier run names nobody.
+  unsigned long long issued_;
 };
 
 // The value of a cookie in a Cookie header; empty when absent.
