@@ -20,20 +20,19 @@ bool IsForwarder(pe::IMAGE_DATA_DIRECTORY directory, std::uint32_t rva) {
   return rva >= directory.VirtualAddress && rva - directory.VirtualAddress < directory.Size;
 }
 
-// The function slot's address, checked: inside the image, a forwarder text when it points
-// into the directory.
-std::optional<ExportLookup> Function(ByteView image, pe::IMAGE_DATA_DIRECTORY directory,
-                                     const pe::IMAGE_EXPORT_DIRECTORY& dir, std::uint32_t index) {
+// The function slot's address, checked: inside the image, and for a forwarder (an address
+// inside the directory) a terminated text. lastZero, the image's last zero byte, settles
+// termination without a scan per slot.
+std::optional<std::uint32_t> FunctionRva(ByteView image, pe::IMAGE_DATA_DIRECTORY directory,
+                                         const pe::IMAGE_EXPORT_DIRECTORY& dir, std::uint32_t index,
+                                         std::optional<std::uint64_t> lastZero) {
   if (index >= dir.NumberOfFunctions) return std::nullopt;
   auto rva = image.Read<std::uint32_t>(dir.AddressOfFunctions + 4ull * index);
   if (!rva || *rva >= image.size()) return std::nullopt;
-  ExportLookup found{*rva, {}};
-  if (*rva != 0 && IsForwarder(directory, *rva)) {
-    auto text = image.CString(*rva);
-    if (!text) return std::nullopt;
-    found.forwardedTo = *text;
+  if (*rva != 0 && IsForwarder(directory, *rva) && (!lastZero || *rva > *lastZero)) {
+    return std::nullopt;
   }
-  return found;
+  return rva;
 }
 
 }  // namespace
@@ -43,11 +42,11 @@ LoadStatus CheckExports(ByteView image, pe::IMAGE_DATA_DIRECTORY directory) {
   if (!image.Holds(directory.VirtualAddress, directory.Size)) return LoadStatus::kBadExports;
   auto dir = ReadDirectory(image, directory);
   if (!dir) return LoadStatus::kBadExports;
-  for (std::uint32_t i = 0; i < dir->NumberOfFunctions; ++i) {
-    if (!Function(image, directory, *dir, i)) return LoadStatus::kBadExports;
-  }
-  // One look for the last zero byte keeps this linear however many names share a long text.
+  // One look for the last zero byte keeps this linear however many texts share a long run.
   const std::optional<std::uint64_t> lastZero = image.LastZero();
+  for (std::uint32_t i = 0; i < dir->NumberOfFunctions; ++i) {
+    if (!FunctionRva(image, directory, *dir, i, lastZero)) return LoadStatus::kBadExports;
+  }
   for (std::uint32_t i = 0; i < dir->NumberOfNames; ++i) {
     auto nameRva = image.Read<std::uint32_t>(dir->AddressOfNames + 4ull * i);
     auto ordinal = image.Read<std::uint16_t>(dir->AddressOfNameOrdinals + 2ull * i);
@@ -68,7 +67,12 @@ ExportLookup LookUpExport(ByteView image, pe::IMAGE_DATA_DIRECTORY directory,
     if (!nameRva || !image.CStringEquals(*nameRva, name)) continue;
     auto ordinal = image.Read<std::uint16_t>(dir->AddressOfNameOrdinals + 2ull * i);
     if (!ordinal) return {};
-    return Function(image, directory, *dir, *ordinal).value_or(ExportLookup{});
+    const std::optional<std::uint32_t> rva =
+        FunctionRva(image, directory, *dir, *ordinal, image.LastZero());
+    if (!rva || *rva == 0) return {};
+    if (!IsForwarder(directory, *rva)) return {*rva, {}};
+    auto text = image.CString(*rva);
+    return text ? ExportLookup{*rva, *text} : ExportLookup{};
   }
   return {};
 }

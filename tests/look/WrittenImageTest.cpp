@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -340,6 +341,47 @@ TEST_P(WrittenExports, AForwarderBeyond32BitsIsNotFoundFromA32BitImage) {
   h.table->Add("zkhost.dll", "far", 0x1'2345'6000);
   ASSERT_TRUE(h.library->LoadFromBytes(w.Build()));
   EXPECT_EQ(h.library->FindExport("Far"), GetParam() ? 0x1'2345'6000u : 0u);
+}
+
+// Many names or forwarders sharing one long text: checked in linear time, refused when the
+// text has no end.
+TEST_P(WrittenExports, LongTextsSharedByManySlotsAreCheckedQuickly) {
+  constexpr std::uint32_t kSlots = 0x40000;
+  for (bool forwarders : {false, true}) {
+    for (bool terminated : {true, false}) {
+      PeWriter w(GetParam());
+      const std::uint32_t dir = w.PutZeros(40);
+      const std::uint32_t functions = w.PutZeros(4 * kSlots);
+      const std::uint32_t names = w.PutZeros(4 * kSlots);
+      const std::uint32_t ordinals = w.PutZeros(2 * kSlots);
+      // The text runs to the very end of the image: its last byte decides whether it ends.
+      const std::uint32_t used = w.PutZeros(0) - PeWriter::kSectionRva;
+      const std::uint32_t length = (used + 0x100000 + 0xFFF) / 0x1000 * 0x1000 - used;
+      Bytes run(length, 'A');
+      if (terminated) run.back() = 0;
+      const std::uint32_t text = w.Put(run);
+      ASSERT_EQ(text + length, w.SizeOfImage());
+      for (std::uint32_t i = 0; i < kSlots; ++i) {
+        w.Patch32(functions + 4 * i, forwarders ? text : dir);
+        w.Patch32(names + 4 * i, forwarders ? dir + 12 : text);
+      }
+      w.Patch32(dir + 20, kSlots);
+      w.Patch32(dir + 24, kSlots);
+      w.Patch32(dir + 28, functions);
+      w.Patch32(dir + 32, names);
+      w.Patch32(dir + 36, ordinals);
+      w.SetDirectory(pe::IMAGE_DIRECTORY_ENTRY_EXPORT, dir, w.SizeOfImage() - dir);
+      const Bytes image = w.Build();
+      Harness h;
+      RunWithin(std::chrono::seconds(5), [&] {
+        EXPECT_EQ(h.library->LoadFromBytes(image), terminated);
+        EXPECT_EQ(h.library->LastStatus(), terminated ? LoadStatus::kOk : LoadStatus::kBadExports);
+        EXPECT_EQ(h.library->FindExport("A"), 0u);
+      });
+      h.library.reset();
+      EXPECT_EQ(h.pages->live, 0);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WrittenExports, ::testing::Bool(),
