@@ -41,6 +41,7 @@ class MemoryLibrary {
   // Unloads what is held, then maps the image; true when it was mapped. A refused image
   // leaves nothing mapped.
   bool LoadFromBytes(std::span<const std::uint8_t> image);
+  bool LoadFromBytes(std::span<const std::byte> image);
   bool LoadFromBytes(std::string_view image);
   bool LoadFromBytes(const void* data, std::size_t size);
 

@@ -542,6 +542,26 @@ TEST_P(Reservation, APreferredBaseThatCannotBeMappedIsSkipped) {
 INSTANTIATE_TEST_SUITE_P(Kinds, Reservation, ::testing::Bool(),
                          [](const auto& info) { return Kind(info.param); });
 
+TEST(SystemPages, ExactlyWhereAskedWithoutReplacingAndBelow4GiBWhenAsked) {
+  PageAllocator& pages = *SystemPages();
+  const std::uintptr_t p = pages.ReserveAnywhere(0x3000, /*below4GiB=*/true);
+  ASSERT_NE(p, 0u);
+  EXPECT_LE(p + 0x3000, k4GiB);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(p);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[0x2FFF], 0);
+  bytes[0x10] = 0xAB;
+  EXPECT_EQ(pages.ReserveAt(p, 0x1000), 0u);           // taken: not replaced
+  EXPECT_EQ(pages.ReserveAt(p + 0x2000, 0x2000), 0u);  // partly taken
+  EXPECT_EQ(bytes[0x10], 0xAB);
+  EXPECT_EQ(pages.ReserveAt(p + 1, 0x1000), 0u);  // not on a page boundary
+  EXPECT_EQ(pages.ReserveAnywhere(0, true), 0u);
+  ASSERT_TRUE(pages.Release(p, 0x3000));
+  ASSERT_EQ(pages.ReserveAt(p, 0x3000), p);  // free again: exactly there
+  EXPECT_EQ(reinterpret_cast<std::uint8_t*>(p)[0x10], 0);
+  EXPECT_TRUE(pages.Release(p, 0x3000));
+}
+
 // --- Entry point and interface ------------------------------------------------------------
 
 TEST(WrittenEntry, NoCallWithoutAnEntryPointOrWithoutTheDllFlag) {
@@ -568,10 +588,11 @@ TEST(WrittenEntry, EveryInputFormIsAccepted) {
   EXPECT_TRUE(h.library->LoadFromBytes(
       std::string_view(reinterpret_cast<const char*>(image.data()), image.size())));
   EXPECT_TRUE(h.library->LoadFromBytes(image.data(), image.size()));
+  EXPECT_TRUE(h.library->LoadFromBytes(std::as_bytes(std::span(image))));
   EXPECT_FALSE(h.library->LoadFromBytes(nullptr, 100));
   EXPECT_EQ(h.library->LastStatus(), LoadStatus::kTruncatedDosHeader);
   EXPECT_EQ(h.pages->live, 0);
-  EXPECT_EQ(h.pages->reservations, 3);
+  EXPECT_EQ(h.pages->reservations, 4);
 }
 
 TEST(WrittenEntry, AnEmptyInstanceAnswersZeroAndUnloadsTrue) {
