@@ -31,8 +31,7 @@ const std::string& BookPages::BothWatermark() {
   return Gbk("（Velto小说网 www.veltoxs.com 网友手打，文字版首发）");
 }
 
-BookPages::BookPages(const Catalogue& catalogue, const Members& members,
-                     std::string collectComment)
+BookPages::BookPages(const Catalogue& catalogue, const Members& members, std::string collectComment)
     : catalogue_(catalogue), members_(members), collectComment_(std::move(collectComment)) {}
 
 Reply BookPages::NoSuchBook() const {
@@ -43,8 +42,8 @@ std::string BookPages::Breadcrumb(const Book& b, const std::string& last) const 
   return Gbk("<div class=\"booknav\">您的位置：<a href=\"/\">Velto小说网</a> &gt; "
              "<a href=\"/Book/ShowBookList.aspx?tclassid=") +
          std::to_string(b.category) + "&page=1\">" + Catalogue::CategoryName(b.category) +
-         "</a> &gt; <a href=\"/Book/" + std::to_string(b.id) + "/Index.aspx\">" + b.title +
-         "</a>" + (last.empty() ? std::string() : " &gt; " + last) + "</div>\r\n";
+         "</a> &gt; <a href=\"/Book/" + std::to_string(b.id) + "/Index.aspx\">" + b.title + "</a>" +
+         (last.empty() ? std::string() : " &gt; " + last) + "</div>\r\n";
 }
 
 Reply BookPages::BookPage(int bookId, const std::string& siteBase) const {
@@ -54,8 +53,8 @@ Reply BookPages::BookPage(int bookId, const std::string& siteBase) const {
   const std::string id = std::to_string(b.id);
   const std::string latest = catalogue_.ChapterTitle(b, b.chapterCount);
   const auto li = [](const char* label, long long v, const char* cls = "li11") {
-    return "<li class=\"" + std::string(cls) + "\">" + Gbk(label) + "</li><li class=\"li12\">&nbsp;" +
-           std::to_string(v) + "</li>";
+    return "<li class=\"" + std::string(cls) + "\">" + Gbk(label) +
+           "</li><li class=\"li12\">&nbsp;" + std::to_string(v) + "</li>";
   };
 
   std::string s = PageHead(b.title + Gbk("最新章节,") + b.title + Gbk("全文阅读"));
@@ -68,8 +67,9 @@ Reply BookPages::BookPage(int bookId, const std::string& siteBase) const {
   s += "<div class=\"bookinfo\">\r\n";
   s += "<div class=\"bookimg fl\"><img class=\"img\" src=\"" + Catalogue::CoverPath(b) +
        "\" alt=\"" + b.title + "\" width=\"105\" height=\"130\" /></div>\r\n";
-  s += "<div class=\"bookdata fl\">\r\n<h2>" + b.title + Gbk("</h2><span>作者：<a href=\"/Author/") +
-       std::to_string(b.authorId + 1) + ".aspx\">" + b.author + "</a></span>\r\n";
+  s += "<div class=\"bookdata fl\">\r\n<h2>" + b.title +
+       Gbk("</h2><span>作者：<a href=\"/Author/") + std::to_string(b.authorId + 1) + ".aspx\">" +
+       b.author + "</a></span>\r\n";
   s += "<ul>" + li("总点击数", b.clicks) + li("本周点击", b.weekClicks) +
        li("本月点击", b.monthClicks) + "</ul>\r\n";
   s += "<ul>" + li("完成字数", b.words) + li("总收藏数", b.collections) +
@@ -79,14 +79,15 @@ Reply BookPages::BookPage(int bookId, const std::string& siteBase) const {
        li("本日推荐", b.dayRecommends + votes, "li11 li13") +
        li("本月推荐", b.monthRecommends + votes) + "</ul>\r\n";
   s += "</div>\r\n";
-  s += b.completed ? Gbk("<div class=\"bookover fl\"><img src=\"/images/wanben.gif\" alt=\"已完本\" /></div>\r\n")
-                   : Gbk("<div class=\"booktext fl\"><img src=\"/images/lianzai.gif\" alt=\"连载中\" /></div>\r\n");
+  s += b.completed ? Gbk("<div class=\"bookover fl\"><img src=\"/images/wanben.gif\" "
+                         "alt=\"已完本\" /></div>\r\n")
+                   : Gbk("<div class=\"booktext fl\"><img src=\"/images/lianzai.gif\" "
+                         "alt=\"连载中\" /></div>\r\n");
   s += "</div>\r\n";
   s += Gbk("<div class=\"booklast\"><ul><li class=\"lil\">[最新章节更新]&nbsp;&nbsp;"
            "<font class=\"f14\"><a href=\"") +
-       Catalogue::ChapterPath(b, b.chapterCount) +
-       "\" target=\"_blank\"><font color=\"#ff0000\">" + latest +
-       Gbk("&nbsp;&nbsp;更新时间:") + Catalogue::UpdateTimeFull(b) +
+       Catalogue::ChapterPath(b, b.chapterCount) + "\" target=\"_blank\"><font color=\"#ff0000\">" +
+       latest + Gbk("&nbsp;&nbsp;更新时间:") + Catalogue::UpdateTimeFull(b) +
        "</font></a></font></li></ul></div>\r\n";
   s += "<div class=\"bookread\"><ul><li class=\"lii\"><img src=\"/images/read.gif\" "
        "align=\"absmiddle\" />&nbsp;<a href=\"" +
@@ -127,7 +128,9 @@ Reply BookPages::ChapterList(int bookId) const {
     if (n % 9 == 4) s += collectComment_;
     s += "</dd>\r\n";
   }
-  s += Gbk("<dt>请您记住Velto小说网的最新网址：www.veltoxs.com，方便下次阅读。</dt>\r\n</dl>\r\n</div>\r\n");
+  s +=
+      Gbk("<dt>请您记住Velto小说网的最新网址：www.veltoxs.com，方便下次阅读。</dt>\r\n</dl>\r\n</"
+          "div>\r\n");
   s += PageFoot();
   return HtmlReply(std::move(s));
 }
@@ -174,8 +177,9 @@ Reply BookPages::Chapter(int bookId, long long chapterId) const {
   s += "<div id=\"content\"><div class=\"adtop\"><script type=\"text/javascript\">"
        "ShowAd(\"chaptertop\");</script></div>";
   s += text;
-  s += Gbk("<div id=\"pagelink\"><a href=\"") + prev + Gbk("\">上一章</a> | <a href=\"./\">返回目录</a> | "
-                                                           "<a href=\"") +
+  s += Gbk("<div id=\"pagelink\"><a href=\"") + prev +
+       Gbk("\">上一章</a> | <a href=\"./\">返回目录</a> | "
+           "<a href=\"") +
        next + Gbk("\">下一章</a></div>\r\n</div>\r\n");
   s += Gbk("<div id=\"CommendDiv\"><h3>看过本书的人还在看</h3><ul>");
   for (int k = 1; k <= 5; ++k) {
@@ -232,9 +236,12 @@ Reply BookPages::Cover(int bookId, const std::string& extension) const {
     return HtmlReply(MessagePage(Gbk("对不起，您访问的页面不存在!"), false), 404);
   }
   switch (b->cover) {
-    case CoverKind::kJpeg: return Reply{200, "image/jpeg", CoverJpeg(b->seed), {}};
-    case CoverKind::kGif: return Reply{200, "image/gif", CoverGif(b->seed), {}};
-    case CoverKind::kBmp: return Reply{200, "image/bmp", CoverBmp(b->seed), {}};
+    case CoverKind::kJpeg:
+      return Reply{200, "image/jpeg", CoverJpeg(b->seed), {}};
+    case CoverKind::kGif:
+      return Reply{200, "image/gif", CoverGif(b->seed), {}};
+    case CoverKind::kBmp:
+      return Reply{200, "image/bmp", CoverBmp(b->seed), {}};
   }
   return NoSuchBook();
 }

@@ -82,8 +82,8 @@ const std::string& Catalogue::Clause(Random& rng) const {
 }
 
 std::string Catalogue::MakeTitle(Random& rng) {
-  static const char* const kSuffixes[] = {"传", "记", "录", "志", "诀", "歌", "行", "谣",
-                                          "梦", "劫", "缘", "纪", "谱", "策"};
+  static const char* const kSuffixes[] = {"传", "记", "录", "志", "诀", "歌", "行",
+                                          "谣", "梦", "劫", "缘", "纪", "谱", "策"};
   const std::string& c = Clause(rng);
   int have = static_cast<int>(c.size() / 2);
   int style = rng.Between(0, 19);

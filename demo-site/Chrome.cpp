@@ -17,7 +17,8 @@ std::string PageHead(const std::string& pageTitle) {
   s += pageTitle;
   s += Gbk(
       "_Velto小说网</title>\r\n"
-      "<meta name=\"keywords\" content=\"小说,免费小说,玄幻小说,武侠小说,言情小说,小说阅读网\" />\r\n"
+      "<meta name=\"keywords\" content=\"小说,免费小说,玄幻小说,武侠小说,言情小说,小说阅读网\" "
+      "/>\r\n"
       "<link href=\"/css/style.css\" rel=\"stylesheet\" type=\"text/css\" />\r\n"
       "<script type=\"text/javascript\" src=\"/js/common.js\"></script>\r\n"
       "</head>\r\n<body>\r\n"
@@ -25,7 +26,8 @@ std::string PageHead(const std::string& pageTitle) {
       "<div class=\"topr fr\"><a href=\"/User/Login.aspx\">会员登陆</a> | "
       "<a href=\"/User/Regters.aspx\">免费注册</a> | "
       "<a href=\"/User/User_BookList.aspx?id=9\">我的书架</a> | "
-      "<a href=\"javascript:window.external.AddFavorite(location.href,document.title)\">加入收藏</a>"
+      "<a "
+      "href=\"javascript:window.external.AddFavorite(location.href,document.title)\">加入收藏</a>"
       "</div></div>\r\n"
       "<div class=\"header\">\r\n"
       "<div class=\"logo fl\"><a href=\"/\"><img src=\"/images/logo.gif\" alt=\"Velto小说网\" "
@@ -83,14 +85,14 @@ std::string MessagePage(const std::string& answer, bool ok, const std::string& r
 
 std::string LoginFirstPage() {
   std::string s = PageHead(Gbk("会员登陆"));
-  s += Gbk(
-      "<div class=\"msgbox\">\r\n"
-      "<h1><img src=\"/images/msg_err.gif\" align=\"absmiddle\" />&nbsp;请先登陆!</h1>\r\n"
-      "<form action=\"/User/LoginCheck.aspx\" method=\"post\">\r\n"
-      "<p>用户名：<input type=\"text\" name=\"username\" /> 密码：<input type=\"password\" "
-      "name=\"password\" /> <input type=\"hidden\" name=\"CookieTime\" value=\"0\" />"
-      "<input type=\"submit\" name=\"UserLogin\" value=\"会员登陆\" /></p>\r\n"
-      "</form>\r\n</div>\r\n");
+  s +=
+      Gbk("<div class=\"msgbox\">\r\n"
+          "<h1><img src=\"/images/msg_err.gif\" align=\"absmiddle\" />&nbsp;请先登陆!</h1>\r\n"
+          "<form action=\"/User/LoginCheck.aspx\" method=\"post\">\r\n"
+          "<p>用户名：<input type=\"text\" name=\"username\" /> 密码：<input type=\"password\" "
+          "name=\"password\" /> <input type=\"hidden\" name=\"CookieTime\" value=\"0\" />"
+          "<input type=\"submit\" name=\"UserLogin\" value=\"会员登陆\" /></p>\r\n"
+          "</form>\r\n</div>\r\n");
   s += PageFoot();
   return s;
 }

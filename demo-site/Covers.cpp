@@ -187,8 +187,8 @@ std::string CoverGif(unsigned long long seed) {
   s += '\xF3';  // global colour table of 16 entries
   s += '\0';
   s += '\0';
-  for (const Rgb& c : pal) s += std::string({static_cast<char>(c.r), static_cast<char>(c.g),
-                                             static_cast<char>(c.b)});
+  for (const Rgb& c : pal)
+    s += std::string({static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)});
   s += '\x2C';
   Put16(s, 0);
   Put16(s, 0);

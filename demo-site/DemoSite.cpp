@@ -202,8 +202,9 @@ bool DemoSite::Start() {
         faultySite ? &d.options.faults : nullptr);
   }
   if (d.serviceHttp.Port() > 0) {
-    d.serviceHttp.Serve([&d](const Request& req, const std::string&) { return d.service->Handle(req); },
-                        faultyService ? &d.options.faults : nullptr);
+    d.serviceHttp.Serve(
+        [&d](const Request& req, const std::string&) { return d.service->Handle(req); },
+        faultyService ? &d.options.faults : nullptr);
   }
   d.started = true;
   return true;

@@ -39,12 +39,12 @@ class Members;
 enum class FaultTarget { kBoth, kSite, kService };
 
 struct Faults {
-  int delayMs = 0;            // wait this long before every answer
-  bool emptyBody = false;     // answer with an empty body
-  bool brokenMarkup = false;  // cut every body off at its middle
-  bool hugeHeaders = false;   // add about 2 KB of response header lines
-  bool zeroByte = false;      // put a zero byte into the middle of every body
-  bool hang = false;          // accept connections and never answer
+  int delayMs = 0;                          // wait this long before every answer
+  bool emptyBody = false;                   // answer with an empty body
+  bool brokenMarkup = false;                // cut every body off at its middle
+  bool hugeHeaders = false;                 // add about 2 KB of response header lines
+  bool zeroByte = false;                    // put a zero byte into the middle of every body
+  bool hang = false;                        // accept connections and never answer
   FaultTarget target = FaultTarget::kBoth;  // which host the faults above apply to
 };
 

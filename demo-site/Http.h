@@ -10,12 +10,12 @@
 namespace zorvik::demo {
 
 struct Request {
-  std::string method;  // "GET" or "POST"
-  std::string path;    // as sent, without the query
+  std::string method;     // "GET" or "POST"
+  std::string path;       // as sent, without the query
   std::string lowerPath;  // ASCII lower case: the site's addresses ignore case, as ASP.NET's do
   std::multimap<std::string, std::string> params;  // query and form fields, decoded bytes
-  std::string cookie;  // the Cookie header
-  std::string query;   // the raw query, without "?"
+  std::string cookie;                              // the Cookie header
+  std::string query;                               // the raw query, without "?"
 
   // The first value of a parameter ("" when absent). Names compare ignoring ASCII case.
   std::string Param(const std::string& name) const;

@@ -25,14 +25,22 @@ constexpr RankingInfo kRankings[] = {
 
 long long Metric(const Book& b, int id) {
   switch (id) {
-    case 1: return b.clicks;
-    case 2: return b.monthClicks;
-    case 3: return b.weekClicks;
-    case 4: return b.recommends;
-    case 5: return b.monthRecommends;
-    case 6: return b.weekRecommends;
-    case 7: return b.collections;
-    default: return b.words;
+    case 1:
+      return b.clicks;
+    case 2:
+      return b.monthClicks;
+    case 3:
+      return b.weekClicks;
+    case 4:
+      return b.recommends;
+    case 5:
+      return b.monthRecommends;
+    case 6:
+      return b.weekRecommends;
+    case 7:
+      return b.collections;
+    default:
+      return b.words;
   }
 }
 
@@ -153,9 +161,10 @@ const std::vector<const Book*>& ListPages::RankingBooks(int id) const {
 }
 
 std::string ListPages::SideColumn() const {
-  std::string s = Gbk("<div class=\"content2 fr\">\r\n<div class=\"sidebox\"><h3>本站公告</h3>"
-                      "<p>Velto小说网全新改版，书架与书签功能已全面开放，欢迎注册会员！</p></div>\r\n"
-                      "<div class=\"sidebox\"><h3>热门小说</h3><ul>\r\n");
+  std::string s =
+      Gbk("<div class=\"content2 fr\">\r\n<div class=\"sidebox\"><h3>本站公告</h3>"
+          "<p>Velto小说网全新改版，书架与书签功能已全面开放，欢迎注册会员！</p></div>\r\n"
+          "<div class=\"sidebox\"><h3>热门小说</h3><ul>\r\n");
   const auto& top = rankings_[0].books;
   for (size_t i = 0; i < top.size() && i < 10; ++i) {
     s += "<li><a href=\"/Book/" + std::to_string(top[i]->id) + "/Index.aspx\" title=\"" +
@@ -187,14 +196,14 @@ std::string ListPages::CatalogueRow(const Book& b) const {
   s += "</a>]</li><li class=\"fl tc\" style=\"width:7%;\">";
   s += Catalogue::UpdateTimeShort(b);
   s += "</li><li class=\"fr tr pd6\" style=\"width:4%;\">";
-  s += b.completed ? Gbk("<font color=#008000>完成</font>") : Gbk("<font color=#FF0000>连载</font>");
+  s +=
+      b.completed ? Gbk("<font color=#008000>完成</font>") : Gbk("<font color=#FF0000>连载</font>");
   s += "</li></ul>\r\n";
   return s;
 }
 
 std::string ListPages::RenderListPage(const List& list, int page) const {
-  const int last =
-      std::max(1, static_cast<int>((list.books.size() + kPageSize - 1) / kPageSize));
+  const int last = std::max(1, static_cast<int>((list.books.size() + kPageSize - 1) / kPageSize));
   std::string s = PageHead(list.name + Gbk(" 第") + std::to_string(page) + Gbk("页"));
   s.reserve(kPageSize * 700 + 8192);
   s += "<div class=\"content fl\">\r\n<div class=\"listtitle\"><h2>";
@@ -265,10 +274,11 @@ std::string ListPages::SearchRow(const Book& b) const {
        "</font></b></a>&nbsp;&nbsp;<font color=\"#999999\">[" +
        Catalogue::CategoryName(b.category) + "]</font></li>\r\n";
   s += Gbk("<li class=\"tl\">作者：<a href=\"/Author/") + std::to_string(b.authorId + 1) +
-       ".aspx\">" + b.author + "</a> | <a href=\"/Book/ShowBookList.aspx?tclassid=" +
-       std::to_string(b.category) + "&page=1\">" + Catalogue::CategoryName(b.category) +
-       Gbk("</a> | 最新章节：<a href=\"") + Catalogue::ChapterPath(b, b.chapterCount) +
-       "\" target=\"_blank\">" + catalogue_.ChapterTitle(b, b.chapterCount) + "</a> | " +
+       ".aspx\">" + b.author +
+       "</a> | <a href=\"/Book/ShowBookList.aspx?tclassid=" + std::to_string(b.category) +
+       "&page=1\">" + Catalogue::CategoryName(b.category) + Gbk("</a> | 最新章节：<a href=\"") +
+       Catalogue::ChapterPath(b, b.chapterCount) + "\" target=\"_blank\">" +
+       catalogue_.ChapterTitle(b, b.chapterCount) + "</a> | " +
        Catalogue::UpdateTimeFull(b).substr(0, 16) + Gbk(" 更新</li>\r\n");
   s += Gbk("<li class=\"tl intro\">简介：") + b.intro.substr(0, b.intro.find("<br />")) +
        "</li>\r\n";
@@ -292,7 +302,9 @@ std::string ListPages::ResultsPage(const std::string& heading,
   std::string s = PageHead(heading);
   s += "<div class=\"content fl\">\r\n<div class=\"listtitle\"><h2>" + heading + "</h2>";
   if (found.empty()) {
-    s += Gbk("</div>\r\n<div class=\"nodata\">对不起，没有找到相关的小说，请换个关键字再试试。</div>\r\n");
+    s +=
+        Gbk("</div>\r\n<div "
+            "class=\"nodata\">对不起，没有找到相关的小说，请换个关键字再试试。</div>\r\n");
   } else {
     const int last = static_cast<int>((found.size() + kSearchPageSize - 1) / kSearchPageSize);
     if (page < 1) page = 1;

@@ -14,7 +14,8 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
 }
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool AllDigits(const std::string& s) {
@@ -58,7 +59,8 @@ Reply MemberPages::Handle(const Request& req) {
       return Vote(*member, static_cast<int>(ToNumber(code.substr(1), 0)));
     const size_t c = code.find('c');
     if (c != std::string::npos && AllDigits(code.substr(0, c)))
-      return Bookmark(*member, static_cast<int>(ToNumber(code.substr(0, c), 0)), code.substr(c + 1));
+      return Bookmark(*member, static_cast<int>(ToNumber(code.substr(0, c), 0)),
+                      code.substr(c + 1));
   }
   return HtmlReply(MessagePage(Gbk("对不起，您访问的页面不存在!"), false), 404);
 }
@@ -68,10 +70,11 @@ Reply MemberPages::Login(const Request& req) {
   const auto token = members_.Login(name, req.Param("password"));
   if (!token) return Answer("用户名或密码错误，登陆失败!", false);
   const auto m = members_.ByCookie(std::string(kLoginCookie) + "=" + *token);
-  Reply r = HtmlReply(MessagePage(Gbk("登陆成功，欢迎您回来，") + EscapeHtml(m ? m->nickname : name) + "!",
-                                  true, "/User/index.aspx"));
-  r.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" +
-                                           members_.NewSessionId() + "; path=/; HttpOnly");
+  Reply r = HtmlReply(
+      MessagePage(Gbk("登陆成功，欢迎您回来，") + EscapeHtml(m ? m->nickname : name) + "!", true,
+                  "/User/index.aspx"));
+  r.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + members_.NewSessionId() +
+                                           "; path=/; HttpOnly");
   r.headers.emplace_back("Set-Cookie", std::string(kLoginCookie) + "=" + *token + "; path=/");
   return r;
 }
@@ -79,8 +82,8 @@ Reply MemberPages::Login(const Request& req) {
 Reply MemberPages::Logout(const Request& req) {
   members_.Logout(req.cookie);
   Reply r = HtmlReply(MessagePage(Gbk("您已经安全退出!"), true, "/"));
-  r.headers.emplace_back("Set-Cookie", std::string(kLoginCookie) +
-                                           "=; expires=Thu, 01-Jan-1970 00:00:01 GMT; path=/");
+  r.headers.emplace_back(
+      "Set-Cookie", std::string(kLoginCookie) + "=; expires=Thu, 01-Jan-1970 00:00:01 GMT; path=/");
   return r;
 }
 
@@ -93,18 +96,20 @@ Reply MemberPages::Register(const Request& req) {
     return HtmlReply(MessagePage(Gbk("注册成功，请登陆!"), true, "/User/Login.aspx"));
   }
   std::string s = PageHead(Gbk("新会员注册"));
-  s += Gbk(
-      "<div class=\"regbox\">\r\n<h2>新会员注册</h2>\r\n"
-      "<form action=\"/User/Regters.aspx\" method=\"post\">\r\n<ul>\r\n"
-      "<li>用 户 名：<input type=\"text\" name=\"username\" maxlength=\"20\" /> "
-      "4-20个字符，可以使用中文</li>\r\n"
-      "<li>密　　码：<input type=\"password\" name=\"password\" maxlength=\"20\" /></li>\r\n"
-      "<li>确认密码：<input type=\"password\" name=\"password2\" maxlength=\"20\" /></li>\r\n"
-      "<li>电子邮箱：<input type=\"text\" name=\"email\" /></li>\r\n"
-      "<li><input type=\"submit\" name=\"UserReg\" value=\"同意以下协议并注册\" /></li>\r\n"
-      "</ul>\r\n</form>\r\n"
-      "<div class=\"regtip\">注册即表示您同意遵守本站会员协议，请勿发布违反国家法律法规的内容。</div>\r\n"
-      "</div>\r\n");
+  s +=
+      Gbk("<div class=\"regbox\">\r\n<h2>新会员注册</h2>\r\n"
+          "<form action=\"/User/Regters.aspx\" method=\"post\">\r\n<ul>\r\n"
+          "<li>用 户 名：<input type=\"text\" name=\"username\" maxlength=\"20\" /> "
+          "4-20个字符，可以使用中文</li>\r\n"
+          "<li>密　　码：<input type=\"password\" name=\"password\" maxlength=\"20\" /></li>\r\n"
+          "<li>确认密码：<input type=\"password\" name=\"password2\" maxlength=\"20\" /></li>\r\n"
+          "<li>电子邮箱：<input type=\"text\" name=\"email\" /></li>\r\n"
+          "<li><input type=\"submit\" name=\"UserReg\" value=\"同意以下协议并注册\" /></li>\r\n"
+          "</ul>\r\n</form>\r\n"
+          "<div "
+          "class=\"regtip\">注册即表示您同意遵守本站会员协议，请勿发布违反国家法律法规的内容。</"
+          "div>\r\n"
+          "</div>\r\n");
   s += PageFoot();
   return HtmlReply(std::move(s));
 }
@@ -134,8 +139,8 @@ Reply MemberPages::Shelf(const Request& req, const Member& m) {
     const int bookId = static_cast<int>(ToNumber(req.Param("bid"), 0));
     const Book* b = catalogue_.Find(bookId);
     if (!members_.RemoveFromShelf(m.name, bookId) || !b) {
-      return HtmlReply(MessagePage(Gbk("您的书架中没有这本书!"), false,
-                                   "/User/User_BookList.aspx?id=9"));
+      return HtmlReply(
+          MessagePage(Gbk("您的书架中没有这本书!"), false, "/User/User_BookList.aspx?id=9"));
     }
     return HtmlReply(MessagePage(Gbk("已将") + InBookTitle(*b) + Gbk("从书架中删除!"), true,
                                  "/User/User_BookList.aspx?id=9"));
@@ -143,7 +148,8 @@ Reply MemberPages::Shelf(const Request& req, const Member& m) {
   std::string s = PageHead(Gbk("我的书架"));
   s += "<div class=\"usercenter\">\r\n";
   s += MemberMenu();
-  s += Gbk("<div class=\"usermain fr\">\r\n<h2>我的书架</h2>\r\n<div class=\"shelftip\">『 共可藏书 ") +
+  s += Gbk("<div class=\"usermain fr\">\r\n<h2>我的书架</h2>\r\n<div class=\"shelftip\">『 "
+           "共可藏书 ") +
        std::to_string(m.capacity) + Gbk(" 本，目前是 ") + std::to_string(m.shelf.size()) +
        Gbk(" 本 』</div>\r\n");
   s += Gbk(
@@ -161,10 +167,10 @@ Reply MemberPages::Shelf(const Request& req, const Member& m) {
     s += "<li class=\"fl tc\" style=\"width:5%;\">" + std::to_string(number++) + "</li>\r\n";
     s += "<li class=\"fl tl\" style=\"width:47%;\"><a href=\"/Book/" + id + "/Index.aspx\">" +
          b->title + "</a>&nbsp;<a href=\"" + Catalogue::ChapterPath(*b, b->chapterCount) +
-         "\" target=\"_blank\">" + catalogue_.ChapterTitle(*b, b->chapterCount) +
-         "</a></li>\r\n";
+         "\" target=\"_blank\">" + catalogue_.ChapterTitle(*b, b->chapterCount) + "</a></li>\r\n";
     s += "<li class=\"fl tc\" style=\"width:10%;\"><a href=\"/Book/Search.aspx?SearchClass=2&"
-         "SearchKey=" + b->author + "\">" + b->author + "</a></li>\r\n";
+         "SearchKey=" +
+         b->author + "\">" + b->author + "</a></li>\r\n";
     s += "<li class=\"fl tc\" style=\"width:8%;\">" + Catalogue::UpdateTimeDay(*b) + "</li>\r\n";
     const int n = e.bookmark / 10000 == b->id ? static_cast<int>(e.bookmark % 10000) : 0;
     if (n >= 1 && n <= b->chapterCount) {
@@ -173,10 +179,13 @@ Reply MemberPages::Shelf(const Request& req, const Member& m) {
            Gbk("\" title=\"书签章节:") + chapter + "\" altbg=\"#F4F9FD\">" + chapter +
            "</a></li>\r\n";
     } else {
-      s += Gbk("<li class=\"fl tl\" style=\"width:22%;\"><font color=\"#999999\">暂无书签</font></li>\r\n");
+      s +=
+          Gbk("<li class=\"fl tl\" style=\"width:22%;\"><font "
+              "color=\"#999999\">暂无书签</font></li>\r\n");
     }
     s += "<li class=\"fr tc\" style=\"width:8%;\"><a href=\"/User/User_BookList.aspx?id=1&"
-         "action=dbook&bid=" + id +
+         "action=dbook&bid=" +
+         id +
          Gbk("\" onclick=\"return confirm('确定要从书架中删除这本书吗？');\">删除</a></li>\r\n");
     s += "</ul>\r\n";
   }
@@ -194,8 +203,10 @@ Reply MemberPages::AddToShelf(const Member& m, int bookId) {
       return HtmlReply(MessagePage(InBookTitle(*b) + Gbk("已成功放入您的书架!"), true));
     case Members::ShelfResult::kAlreadyThere:
       return HtmlReply(MessagePage(InBookTitle(*b) + Gbk("已经在您的书架中了!"), false));
-    case Members::ShelfResult::kFull: return Answer("您的书架已满，请先整理书架!", false);
-    case Members::ShelfResult::kNoSuchMember: break;
+    case Members::ShelfResult::kFull:
+      return Answer("您的书架已满，请先整理书架!", false);
+    case Members::ShelfResult::kNoSuchMember:
+      break;
   }
   return HtmlReply(LoginFirstPage());
 }
@@ -215,9 +226,8 @@ Reply MemberPages::Bookmark(const Member& m, int bookId, const std::string& chap
   if (n < 1 || n > b->chapterCount) return Answer("该章节不存在，书签设置失败!", false);
   if (members_.SetBookmark(m.name, bookId, cid) == Members::ShelfResult::kFull)
     return Answer("您的书架已满，无法添加书签!", false);
-  return HtmlReply(MessagePage(Gbk("书签设置成功：") + InBookTitle(*b) +
-                                   catalogue_.ChapterTitle(*b, n),
-                               true));
+  return HtmlReply(
+      MessagePage(Gbk("书签设置成功：") + InBookTitle(*b) + catalogue_.ChapterTitle(*b, n), true));
 }
 
 }  // namespace zorvik::demo

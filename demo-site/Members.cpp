@@ -17,8 +17,8 @@ std::string CookieValue(const std::string& cookieHeader, const std::string& name
     size_t end = cookieHeader.find(';', at);
     if (end == std::string::npos) end = cookieHeader.size();
     size_t b = cookieHeader.find_first_not_of(' ', at);
-    if (b < end && cookieHeader.compare(b, name.size(), name) == 0 &&
-        b + name.size() < end && cookieHeader[b + name.size()] == '=') {
+    if (b < end && cookieHeader.compare(b, name.size(), name) == 0 && b + name.size() < end &&
+        cookieHeader[b + name.size()] == '=') {
       return cookieHeader.substr(b + name.size() + 1, end - b - name.size() - 1);
     }
     at = end + 1;

@@ -39,9 +39,7 @@ bool SplitName(const std::string& name, long long& number, std::string& extensio
   return true;
 }
 
-Reply NotFound() {
-  return HtmlReply(MessagePage(Gbk("对不起，您访问的页面不存在!"), false), 404);
-}
+Reply NotFound() { return HtmlReply(MessagePage(Gbk("对不起，您访问的页面不存在!"), false), 404); }
 
 }  // namespace
 
@@ -102,31 +100,35 @@ Reply NovelSite::Handle(const Request& req, const std::string& siteBase) {
 
 Reply NovelSite::Home() const {
   std::string s = PageHead(Gbk("最好看的免费小说阅读网站"));
-  s += Gbk("<div class=\"content fl\">\r\n<div class=\"listtitle\"><h2>最近更新</h2>"
-           "<a href=\"/Book/ShowBookList.aspx?page=1\">更多&gt;&gt;</a></div>\r\n<ul class=\"home\">\r\n");
+  s +=
+      Gbk("<div class=\"content fl\">\r\n<div class=\"listtitle\"><h2>最近更新</h2>"
+          "<a href=\"/Book/ShowBookList.aspx?page=1\">更多&gt;&gt;</a></div>\r\n<ul "
+          "class=\"home\">\r\n");
   const auto& latest = lists_.ListBooks(0);
   for (size_t i = 0; i < latest.size() && i < 20; ++i) {
     const Book& b = *latest[i];
     s += "<li>[" + Catalogue::CategoryName(b.category) + "] <a href=\"/Book/" +
          std::to_string(b.id) + "/Index.aspx\">" + b.title + "</a> " + b.author + "</li>\r\n";
   }
-  s += Gbk("</ul>\r\n<div class=\"listtitle\"><h2>排行榜</h2></div>\r\n<p>"
-           "<a href=\"/Book/ShowBookTop.aspx?id=1\">点击总榜</a> | "
-           "<a href=\"/Book/ShowBookTop.aspx?id=2\">月排行榜</a> | "
-           "<a href=\"/Book/ShowBookTop.aspx?id=3\">周排行榜</a> | "
-           "<a href=\"/Book/ShowBookTop.aspx?id=4\">总推荐榜</a> | "
-           "<a href=\"/Book/ShowBookTop.aspx?id=5\">月推荐榜</a> | "
-           "<a href=\"/Book/ShowBookTop.aspx?id=6\">周推荐榜</a> | "
-           "<a href=\"/Book/ShowBookTop.aspx?id=7\">总收藏榜</a> | "
-           "<a href=\"/Book/ShowBookTop.aspx?id=8\">总字数榜</a> | "
-           "<a href=\"/Book/ShowBookTop.aspx?id=12\">最新入库</a></p>\r\n</div>\r\n");
+  s +=
+      Gbk("</ul>\r\n<div class=\"listtitle\"><h2>排行榜</h2></div>\r\n<p>"
+          "<a href=\"/Book/ShowBookTop.aspx?id=1\">点击总榜</a> | "
+          "<a href=\"/Book/ShowBookTop.aspx?id=2\">月排行榜</a> | "
+          "<a href=\"/Book/ShowBookTop.aspx?id=3\">周排行榜</a> | "
+          "<a href=\"/Book/ShowBookTop.aspx?id=4\">总推荐榜</a> | "
+          "<a href=\"/Book/ShowBookTop.aspx?id=5\">月推荐榜</a> | "
+          "<a href=\"/Book/ShowBookTop.aspx?id=6\">周推荐榜</a> | "
+          "<a href=\"/Book/ShowBookTop.aspx?id=7\">总收藏榜</a> | "
+          "<a href=\"/Book/ShowBookTop.aspx?id=8\">总字数榜</a> | "
+          "<a href=\"/Book/ShowBookTop.aspx?id=12\">最新入库</a></p>\r\n</div>\r\n");
   s += PageFoot();
   return HtmlReply(std::move(s));
 }
 
 Reply NovelSite::Static(const std::string& p) const {
   if (p == "/css/style.css") {
-    return Reply{200, "text/css",
+    return Reply{200,
+                 "text/css",
                  "body{font-size:12px;margin:0 auto;width:960px;}.fl{float:left;}.fr{float:right;}"
                  ".tl{text-align:left;}.tc{text-align:center;}.tr{text-align:right;}"
                  ".nav li,.listul li,.ulmul li,.bt li{display:inline-block;}\r\n",

@@ -113,10 +113,14 @@ int main(int argc, char** argv) {
     } else if (a == "--faults-on") {
       if (!value(v)) return Fail("--faults-on needs site, service or both");
       const std::string w = v;
-      if (w == "site") o.faults.target = FaultTarget::kSite;
-      else if (w == "service") o.faults.target = FaultTarget::kService;
-      else if (w == "both") o.faults.target = FaultTarget::kBoth;
-      else return Fail("--faults-on needs site, service or both");
+      if (w == "site")
+        o.faults.target = FaultTarget::kSite;
+      else if (w == "service")
+        o.faults.target = FaultTarget::kService;
+      else if (w == "both")
+        o.faults.target = FaultTarget::kBoth;
+      else
+        return Fail("--faults-on needs site, service or both");
     } else {
       return Fail("unknown option " + a);
     }

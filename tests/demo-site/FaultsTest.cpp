@@ -132,8 +132,9 @@ TEST_F(FaultsTest, FaultsStayOnTheHostTheyAreMeantFor) {
     FaultTarget target;
     bool siteEmpty, serviceEmpty;
   };
-  for (const Case c : {Case{FaultTarget::kSite, true, false}, Case{FaultTarget::kService, false, true},
-                       Case{FaultTarget::kBoth, true, true}}) {
+  for (const Case c :
+       {Case{FaultTarget::kSite, true, false}, Case{FaultTarget::kService, false, true},
+        Case{FaultTarget::kBoth, true, true}}) {
     DemoSiteOptions o;
     o.faults.emptyBody = true;
     o.faults.target = c.target;
@@ -150,7 +151,8 @@ TEST_F(FaultsTest, UpdateDescriptionOffersTheVersionAskedFor) {
     DemoSite& site = Started(o);
     const std::string xml = net::ReadUrlBytes(site.ServiceBase() + kUpdate);
     EXPECT_EQ(net::TextAfterLastBetween(xml, G("版本号=\""), "\""), version);
-    EXPECT_GE(net::Split(net::TextAfterLastBetween(xml, G("升级说明=\""), "\""), "#HHF").size(), 2u);
+    EXPECT_GE(net::Split(net::TextAfterLastBetween(xml, G("升级说明=\""), "\""), "#HHF").size(),
+              2u);
     EXPECT_FALSE(net::TextAfterLastBetween(xml, G("版本名称=\""), "\"").empty());
   }
 }

@@ -23,7 +23,8 @@ class LoginFlowTest : public ::testing::Test {
   }
 
   // Posts the reader's login form; returns the Cookie header made of the cookies set.
-  std::string LogIn(const std::string& user, const std::string& password, int* cookiesSet = nullptr) {
+  std::string LogIn(const std::string& user, const std::string& password,
+                    int* cookiesSet = nullptr) {
     auto res = client_->Post("/User/LoginCheck.aspx", LoginBody(user, password),
                              "application/x-www-form-urlencoded");
     EXPECT_TRUE(res);
@@ -98,10 +99,9 @@ TEST_F(LoginFlowTest, WrongPasswordIsAnsweredInTheHeading) {
 
 TEST_F(LoginFlowTest, EveryMemberAddressAsksToLogInWithoutAValidCookie) {
   for (const std::string cookie : {"", "VeltoUser=0123456789ABCDEF", "ASP.NET_SessionId=abc"}) {
-    for (const char* path :
-         {"/User/index.aspx", "/User/User_BookList.aspx?id=9", "/User/BS1001.aspx",
-          "/User/BR1001.aspx", "/User/B1001C10010001.aspx",
-          "/User/User_BookList.aspx?id=1&action=dbook&bid=1001"}) {
+    for (const char* path : {"/User/index.aspx", "/User/User_BookList.aspx?id=9",
+                             "/User/BS1001.aspx", "/User/BR1001.aspx", "/User/B1001C10010001.aspx",
+                             "/User/User_BookList.aspx?id=1&action=dbook&bid=1001"}) {
       const std::string page = Get(path, cookie);
       EXPECT_TRUE(Holds(page, kLoginFirst)) << path << " with " << cookie;
       EXPECT_TRUE(ShelfRowTexts(page).empty());
@@ -165,9 +165,9 @@ TEST_F(MemberPagesTest, MemberBlockGivesTheFourFields) {
   LogIn("demo", "demo1234");
   const std::string block = net::TextBetween(Page("/User/index.aspx"), "ultop5 tl", G("日推荐票"));
   const std::pair<const char*, const char*> fields[] = {{"会员呢称：", "Zorvik演示"},
-                                                         {"会员积分：", "1280"},
-                                                         {"可藏书数：", "50"},
-                                                         {"会员类型：", "普通会员"}};
+                                                        {"会员积分：", "1280"},
+                                                        {"可藏书数：", "50"},
+                                                        {"会员类型：", "普通会员"}};
   for (const auto& [marker, value] : fields)
     EXPECT_EQ(net::TextAfterLastBetween(block, G(marker), "</li>"), G(value)) << marker;
 }
@@ -222,8 +222,9 @@ TEST_F(MemberPagesTest, BookActionsAnswerInTheHeadingAndChangeTheShelf) {
   EXPECT_EQ(LookupBookmark(b.title), site_.Books().ChapterTitle(b, 2));
   EXPECT_EQ(ShelfRows(Page("/User/User_BookList.aspx?id=9")).size(), 5u);
   const std::string bookPage = Page("/Book/" + id + "/Index.aspx");
-  EXPECT_EQ(net::TextAfterLastBetween(bookPage, G("总推荐数</li><li class=\"li12\">&nbsp;"), "</li>"),
-            std::to_string(recommendsBefore + 1));
+  EXPECT_EQ(
+      net::TextAfterLastBetween(bookPage, G("总推荐数</li><li class=\"li12\">&nbsp;"), "</li>"),
+      std::to_string(recommendsBefore + 1));
 
   Page("/User/User_BookList.aspx?id=1&action=dbook&bid=" + id);
   const auto rows = ShelfRows(Page("/User/User_BookList.aspx?id=9"));

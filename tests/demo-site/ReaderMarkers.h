@@ -21,19 +21,19 @@ namespace zorvik::demo::test {
 // A UTF-8 literal as GBK.
 inline std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
 
-inline const std::string kCatalogueRow = G(
-    "<li class=\"fl tl pd8 lm\" style=\"width:48%;\"><a href=\"(.*?)\">(.*?)</a>  &nbsp;&nbsp;  "
-    "<a href=\"(.*?)\">(.*?)</a></li><li class=\"fl tr\" style=\"width:18%;\">(.*?)</li><li "
-    "class=\"fl tc\" style=\"width:10%;\">(.*?)<a href=\"(.*?)\" class=\"(.*?)\">(.*?)</a>(.*?)</"
-    "li><li class=\"fl tc\" style=\"width:7%;\">(.*?)</li><li class=\"fr tr pd6\" "
-    "style=\"width:4%;\"><font color=(.*?)>(.*?)</font></li>");
-inline const std::string kRankingRow = G(
-    "<ul class=\"ulmul\" style=\"width:100%;border-bottom: 1px #9bc9df dashed;\" "
-    "onMouseOver=\"this.style.backgroundColor='#dbedf5';\" "
-    "onmouseout=\"this.style.backgroundColor=''\">(.*?)</ul>\r\n");
-inline const std::string kSearchRow = G(
-    "<ul class=\"pd10 pd8\" style=\"border-bottom: 1px #DDD dashed;\">\r\n<li class=\"tl\" "
-    "style=\"line-height:28px;\">(.*?)</ul>");
+inline const std::string kCatalogueRow =
+    G("<li class=\"fl tl pd8 lm\" style=\"width:48%;\"><a href=\"(.*?)\">(.*?)</a>  &nbsp;&nbsp;  "
+      "<a href=\"(.*?)\">(.*?)</a></li><li class=\"fl tr\" style=\"width:18%;\">(.*?)</li><li "
+      "class=\"fl tc\" style=\"width:10%;\">(.*?)<a href=\"(.*?)\" class=\"(.*?)\">(.*?)</a>(.*?)</"
+      "li><li class=\"fl tc\" style=\"width:7%;\">(.*?)</li><li class=\"fr tr pd6\" "
+      "style=\"width:4%;\"><font color=(.*?)>(.*?)</font></li>");
+inline const std::string kRankingRow =
+    G("<ul class=\"ulmul\" style=\"width:100%;border-bottom: 1px #9bc9df dashed;\" "
+      "onMouseOver=\"this.style.backgroundColor='#dbedf5';\" "
+      "onmouseout=\"this.style.backgroundColor=''\">(.*?)</ul>\r\n");
+inline const std::string kSearchRow =
+    G("<ul class=\"pd10 pd8\" style=\"border-bottom: 1px #DDD dashed;\">\r\n<li class=\"tl\" "
+      "style=\"line-height:28px;\">(.*?)</ul>");
 inline const std::string kChapterRow = "<dd><a href=(.*?)</a></dd>";
 inline const std::string kShelfRow = "<ul class=\"pd8 pd5 h20 bt\">(.*?)</ul>\r\n";
 
@@ -62,12 +62,13 @@ inline std::vector<ListRow> CatalogueRows(const std::string& page) {
   std::vector<ListRow> rows;
   for (const std::string& row : net::AllMatches(kCatalogueRow, page)) {
     ListRow r;
-    r.id = net::Trim(net::TextAfterLastBetween(row, "style=\"width:48%;\"><a href=\"/Book/",
-                                               "/Index.aspx\">"));
+    r.id = net::Trim(
+        net::TextAfterLastBetween(row, "style=\"width:48%;\"><a href=\"/Book/", "/Index.aspx\">"));
     r.title = net::Trim(net::ReplaceAll(
         net::TextAfterLastBetween(row, "Index.aspx\">", "</a>  &nbsp;&nbsp;"), G("txt下载"), ""));
     r.latest = net::Trim(net::TextAfterLastBetween(row, ".shtml\">", "</a></li><li class="));
-    r.author = net::Trim(net::TextAfterLastBetween(row, "style=\"width:18%;\">", "</li><li class="));
+    r.author =
+        net::Trim(net::TextAfterLastBetween(row, "style=\"width:18%;\">", "</li><li class="));
     r.time = net::Trim(net::TextAfterLastBetween(row, "style=\"width:7%;\">", "</li><li class="));
     rows.push_back(r);
   }

@@ -27,7 +27,9 @@ class SiteTest : public ::testing::Test {
     delete site_;
     site_ = nullptr;
   }
-  static std::string Page(const std::string& path) { return net::FetchPage(site_->SiteBase() + path); }
+  static std::string Page(const std::string& path) {
+    return net::FetchPage(site_->SiteBase() + path);
+  }
   static const Catalogue& Books() { return site_->Books(); }
   static ListRow Expected(const Book& b, std::string time) {
     return {std::to_string(b.id), b.title, Books().ChapterTitle(b, b.chapterCount), b.author,
@@ -85,7 +87,8 @@ std::vector<ListCase> ListCases() {
   static const char* const kNames[] = {"Category1", "Category2", "Category3", "Category4",
                                        "Category5", "Category6", "Category7"};
   for (int c = 1; c <= 7; ++c)
-    cases.push_back({kNames[c - 1], "/Book/ShowBookList.aspx?tclassid=" + std::to_string(c) + "&page=", c});
+    cases.push_back(
+        {kNames[c - 1], "/Book/ShowBookList.aspx?tclassid=" + std::to_string(c) + "&page=", c});
   return cases;
 }
 
@@ -153,10 +156,9 @@ class SearchTest : public SiteTest, public ::testing::WithParamInterface<SearchC
 
 TEST_P(SearchTest, RowsAndPageNumbersMatchTheBooksFound) {
   const SearchCase& c = GetParam();
-  const std::string page =
-      Page("/Book/Search.aspx?SearchClass=" + std::to_string(c.searchClass) +
-           "&SearchKey=" + net::UrlEncode(c.key) +
-           (c.page > 1 ? "&page=" + std::to_string(c.page) : std::string()));
+  const std::string page = Page("/Book/Search.aspx?SearchClass=" + std::to_string(c.searchClass) +
+                                "&SearchKey=" + net::UrlEncode(c.key) +
+                                (c.page > 1 ? "&page=" + std::to_string(c.page) : std::string()));
   const auto found = site_->Lists().SearchBooks(c.key, c.searchClass);
   std::vector<ListRow> expected;
   for (size_t i = (c.page - 1) * ListPages::kSearchPageSize;
@@ -184,8 +186,8 @@ std::vector<SearchCase> SearchCases() {
   // The author with the most books.
   std::vector<int> perAuthor(books.Authors().size());
   for (const Book& b : books.Books()) ++perAuthor[b.authorId];
-  const int prolific = static_cast<int>(std::max_element(perAuthor.begin(), perAuthor.end()) -
-                                        perAuthor.begin());
+  const int prolific =
+      static_cast<int>(std::max_element(perAuthor.begin(), perAuthor.end()) - perAuthor.begin());
   // The character found in most titles and authors: several result pages.
   std::string common;
   size_t most = 0;
@@ -213,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Searches, SearchTest, ::testing::ValuesIn(SearchCases()
 
 TEST_F(SiteTest, SearchForTitleFindsTheBookItNames) {
   const Book& b = Books().Books()[17];
-  const auto rows = SearchRows(Page("/Book/Search.aspx?SearchClass=1&SearchKey=" + net::UrlEncode(b.title)));
+  const auto rows =
+      SearchRows(Page("/Book/Search.aspx?SearchClass=1&SearchKey=" + net::UrlEncode(b.title)));
   ASSERT_FALSE(rows.empty());
   EXPECT_TRUE(std::count(rows.begin(), rows.end(),
                          Expected(b, Catalogue::UpdateTimeFull(b).substr(0, 16))));
@@ -223,14 +226,14 @@ TEST_F(SiteTest, SearchForTitleFindsTheBookItNames) {
 
 // The fields the book window takes from the book page.
 struct BookInfo {
-  std::string coverAddress, reads, recommends, collections, words, status, intro, updated,
-      latest, chapterListUrl;
+  std::string coverAddress, reads, recommends, collections, words, status, intro, updated, latest,
+      chapterListUrl;
 };
 
 BookInfo ReadBookPage(const std::string& page, const std::string& title) {
   BookInfo i;
-  const std::string s =
-      net::TextBetween(page, G("IE收藏本书</a>&nbsp;</li></ul></div>"), G("<!--简介结束-->"), false, 3);
+  const std::string s = net::TextBetween(page, G("IE收藏本书</a>&nbsp;</li></ul></div>"),
+                                         G("<!--简介结束-->"), false, 3);
   i.coverAddress = net::TextBetween(s, "<div class=\"bookimg fl\"><img class=\"img\" src=\"",
                                     "\" alt=\"" + title);
   i.reads = net::TextBetween(s, G("总点击数</li><li class=\"li12\">&nbsp;"),
@@ -293,8 +296,8 @@ std::vector<int> BookCases() {
   std::vector<int> ids = {books.LongBookId(), Catalogue::kFirstBookId + 1,
                           Catalogue::kFirstBookId + 2};
   // The first completed book and the first with a baited title that are not there yet.
-  for (bool (*wanted)(const Book&) : {+[](const Book& b) { return b.completed; },
-                                      +[](const Book& b) { return b.baitTitle; }}) {
+  for (bool (*wanted)(const Book&) :
+       {+[](const Book& b) { return b.completed; }, +[](const Book& b) { return b.baitTitle; }}) {
     for (const Book& b : books.Books()) {
       if (wanted(b) && std::find(ids.begin(), ids.end(), b.id) == ids.end()) {
         ids.push_back(b.id);
@@ -312,9 +315,10 @@ TEST_F(SiteTest, AltTextOtherThanTheTitleGivesNoCover) {
   const Book& b = Books().Books()[3];
   const std::string page = Page("/Book/" + std::to_string(b.id) + "/Index.aspx");
   EXPECT_EQ(ReadBookPage(page, b.title + G("外传")).coverAddress, "");
-  EXPECT_EQ(net::ReadUrlBytes(site_->SiteBase() + "/Files/BookImage/1/" + std::to_string(b.id) +
-                              ".png").rfind("\x89PNG", 0),
-            std::string::npos);
+  EXPECT_EQ(
+      net::ReadUrlBytes(site_->SiteBase() + "/Files/BookImage/1/" + std::to_string(b.id) + ".png")
+          .rfind("\x89PNG", 0),
+      std::string::npos);
 }
 
 struct ChapterListCase {
@@ -437,7 +441,8 @@ TEST_F(SiteTest, UpdateDescriptionOffersTheReadersOwnVersion) {
   const std::string x = net::ReadUrlBytes(site_->ServiceBase() + "/ad/pagewisp/up/update.xml");
   EXPECT_GE(net::Find(x, G("<最新版本>")), 1);
   EXPECT_EQ(net::TextAfterLastBetween(x, G("<版本信息 版本号=\""), "\""), "1.0");
-  EXPECT_EQ(net::TextAfterLastBetween(x, G("下载地址=\""), "\""), site_->ServiceBase() + "/archives/download");
+  EXPECT_EQ(net::TextAfterLastBetween(x, G("下载地址=\""), "\""),
+            site_->ServiceBase() + "/archives/download");
 }
 
 TEST_F(SiteTest, AboutAndAdvertisingPagesAnswer) {
@@ -507,9 +512,8 @@ TEST(DemoSiteData, SameOptionsGiveTheSamePages) {
   fewer.books = 100;
   DemoSite c(fewer);
   ASSERT_TRUE(a.Start() && b.Start() && c.Start());
-  for (const char* path :
-       {"/Book/ShowBookList.aspx?page=3", "/Book/ShowBookTop.aspx?id=4",
-        "/Html/Book/1/1001/10010007.shtml", "/Book/1002/Index.aspx"}) {
+  for (const char* path : {"/Book/ShowBookList.aspx?page=3", "/Book/ShowBookTop.aspx?id=4",
+                           "/Html/Book/1/1001/10010007.shtml", "/Book/1002/Index.aspx"}) {
     const std::string pa = net::FetchPageBytes(a.SiteBase() + path);
     const std::string pb = net::FetchPageBytes(b.SiteBase() + path);
     EXPECT_GT(pa.size(), 1000u) << path;
@@ -536,8 +540,8 @@ TEST(DemoSiteData, CatalogueHasWhatTheListsNeed) {
   EXPECT_EQ(books.Find(books.LongBookId())->chapterCount, 2000);
   EXPECT_GE(*std::max_element(perAuthor.begin(), perAuthor.end()), 5);
   for (int c = 1; c <= 7; ++c) EXPECT_GE(perCategory[c], 30) << c;
-  EXPECT_LE(shortest, 4u);   // two characters
-  EXPECT_GE(longest, 20u);   // ten characters and more
+  EXPECT_LE(shortest, 4u);  // two characters
+  EXPECT_GE(longest, 20u);  // ten characters and more
 }
 
 TEST(DemoSiteData, GeneratedTextStandsInForMissingPoems) {
