@@ -69,6 +69,9 @@ class HttpHost {
 
   bool Bind(const std::string& host, int port, int threads, std::string& error) {
     server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // Headers and body go out in separate writes; without this, a kept-alive client waits
+    // for the delayed acknowledgement between them.
+    server_.set_tcp_nodelay(true);
     if (port == 0) {
       port_ = server_.bind_to_any_port(host);
     } else {
