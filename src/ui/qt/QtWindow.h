@@ -21,6 +21,7 @@ class QTimer;
 namespace zorvik::ui::qt {
 
 class BrowserBox;
+class ListRows;
 
 // A window's decorations when no window manager draws any (offscreen, a bare X server): the
 // layouts give outer sizes, and the handlers lay out the client area inside them.
@@ -40,6 +41,7 @@ struct QtControl {
   bool isDefault = false;            // a button's default flag
   QPointer<QWidget> defaultOwner;    // the edit box whose focus made the button default
   std::vector<int> columnAlignments; // a list view's, as Qt::Alignment values
+  std::shared_ptr<ListRows> rows;    // a list view's rows, shared with the workers
 };
 
 struct QtWindow {

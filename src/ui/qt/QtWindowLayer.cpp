@@ -18,6 +18,7 @@
 #include "ui/qt/BrowserBox.h"
 #include "ui/qt/ControlProperties.h"
 #include "ui/qt/GbkText.h"
+#include "ui/qt/ListRows.h"
 #include "ui/qt/ListViewMessages.h"
 #include "ui/qt/MessageBoxes.h"
 
@@ -38,6 +39,10 @@ QtWindowLayer::~QtWindowLayer() {
   // Widgets raise events (focus lost...) as they go; no handler runs for a layer that goes.
   tearingDown_ = true;
   handlers_.clear();
+  {
+    std::lock_guard lock(listsMutex_);
+    lists_.clear();
+  }
   windows_.clear();
 }
 
@@ -68,6 +73,8 @@ QtControl* QtWindowLayer::TimerControl(std::string_view window, std::string_view
 }
 
 QWidget* QtWindowLayer::Widget(std::string_view window, std::string_view control) {
+  if (QtControl* c = control.empty() ? nullptr : FindControl(window, control); c && c->rows)
+    ShowRows(window, control);  // whoever looks at the widget sees every row
   return Target(window, control);
 }
 
@@ -282,54 +289,61 @@ Size QtWindowLayer::OuterSize(std::string_view window) {
 
 // --- List views ---
 
+// Rows and cells live in ListRows: workers change them without a trip to the window thread,
+// and the widget follows in batches. Selection belongs to the widget.
+
+std::shared_ptr<ListRows> QtWindowLayer::Rows(std::string_view window, std::string_view list) {
+  std::lock_guard lock(listsMutex_);
+  auto it = lists_.find({std::string(window), std::string(list)});
+  return it == lists_.end() ? nullptr : it->second;
+}
+
+void QtWindowLayer::ShowRowsSoon(std::string_view window, std::string_view list) {
+  if (gui_.IsCurrent()) {
+    ShowRows(window, list);
+    return;
+  }
+  gui_.Post([this, w = std::string(window), l = std::string(list)] { ShowRows(w, l); });
+}
+
+void QtWindowLayer::ShowRows(std::string_view window, std::string_view list) {
+  QtControl* c = FindControl(window, list);
+  QTreeWidget* l = ListOf(c);
+  if (l && c->rows) c->rows->ApplyTo(*l, c->columnAlignments, ListRowHeight(*l));
+}
+
 void QtWindowLayer::ClearRows(std::string_view window, std::string_view list) {
-  gui_.Run([&] {
-    if (QTreeWidget* l = ListOf(FindControl(window, list))) l->clear();
-  });
+  if (auto rows = Rows(window, list); rows && rows->Clear()) ShowRowsSoon(window, list);
 }
 
 int QtWindowLayer::AppendRow(std::string_view window, std::string_view list) {
-  return gui_.Run([&] {
-    QtControl* c = FindControl(window, list);
-    QTreeWidget* l = ListOf(c);
-    if (!l) return -1;
-    auto* item = new QTreeWidgetItem;
-    item->setSizeHint(0, QSize(0, ListRowHeight(*l)));  // rows as tall as the stripes
-    for (int i = 0; i < static_cast<int>(c->columnAlignments.size()); ++i)
-      item->setTextAlignment(i, Qt::Alignment(c->columnAlignments[i]));
-    l->addTopLevelItem(item);
-    return l->topLevelItemCount() - 1;
-  });
+  auto rows = Rows(window, list);
+  if (!rows) return -1;
+  const auto [row, show] = rows->Append();
+  if (show) ShowRowsSoon(window, list);
+  return row;
 }
 
 void QtWindowLayer::SetCell(std::string_view window, std::string_view list, int row, int column,
                             std::string_view text) {
-  gui_.Run([&] {
-    QTreeWidget* l = ListOf(FindControl(window, list));
-    QTreeWidgetItem* item = l && row >= 0 ? l->topLevelItem(row) : nullptr;
-    if (item && column >= 0 && column < l->columnCount()) item->setText(column, FromGbk(text));
-  });
+  auto rows = Rows(window, list);
+  if (rows && rows->Set(row, column, std::string(text))) ShowRowsSoon(window, list);
 }
 
 std::string QtWindowLayer::Cell(std::string_view window, std::string_view list, int row,
                                 int column) {
-  return gui_.Run([&]() -> std::string {
-    QTreeWidget* l = ListOf(FindControl(window, list));
-    QTreeWidgetItem* item = l && row >= 0 ? l->topLevelItem(row) : nullptr;
-    if (!item || column < 0 || column >= l->columnCount()) return {};
-    return ToGbk(item->text(column));
-  });
+  auto rows = Rows(window, list);
+  return rows ? rows->Get(row, column) : std::string();
 }
 
 int QtWindowLayer::RowCount(std::string_view window, std::string_view list) {
-  return gui_.Run([&] {
-    QTreeWidget* l = ListOf(FindControl(window, list));
-    return l ? l->topLevelItemCount() : 0;
-  });
+  auto rows = Rows(window, list);
+  return rows ? rows->Count() : 0;
 }
 
 int QtWindowLayer::Selection(std::string_view window, std::string_view list) {
   return gui_.Run([&] {
+    ShowRows(window, list);
     QTreeWidget* l = ListOf(FindControl(window, list));
     if (!l) return -1;
     int first = -1;
@@ -344,6 +358,7 @@ int QtWindowLayer::Selection(std::string_view window, std::string_view list) {
 void QtWindowLayer::SelectRow(std::string_view window, std::string_view list, int row) {
   if (row < 0) return;
   gui_.Run([&] {
+    ShowRows(window, list);
     QTreeWidget* l = ListOf(FindControl(window, list));
     QTreeWidgetItem* item = l ? l->topLevelItem(row) : nullptr;
     if (!item) return;
@@ -351,6 +366,18 @@ void QtWindowLayer::SelectRow(std::string_view window, std::string_view list, in
     l->setCurrentItem(item);
     item->setSelected(true);
   });
+}
+
+void QtWindowLayer::RegisterLists(const QtWindow& window, bool add) {
+  std::lock_guard lock(listsMutex_);
+  for (const auto& c : window.controls) {
+    if (!c->rows) continue;
+    if (add) {
+      lists_[{window.name, c->name}] = c->rows;
+    } else {
+      lists_.erase({window.name, c->name});
+    }
+  }
 }
 
 // --- Edit box and browser box ---
@@ -394,10 +421,10 @@ void QtWindowLayer::LoadWindow(std::string_view window) {
     const WindowSpec* spec = FindLayout(window);
     if (!spec) return;
     const std::string name = spec->name;
-    windows_.emplace(name, builder_.Build(*spec));
+    auto built = windows_.emplace(name, builder_.Build(*spec)).first->second.get();
+    RegisterLists(*built, true);
     Raise(MakeEvent(EventKind::Created, name));
-    QtWindow* built = FindWindow(name);  // the handler may have closed it already
-    if (!built) return;
+    if (FindWindow(name) != built) return;  // the handler closed it already
     built->created = true;
     if (spec->hidden || built->closing) return;
     built->widget->setFocus();  // the window itself, so that no edit box takes the focus unasked
@@ -419,6 +446,7 @@ void QtWindowLayer::CloseWindow(const std::string& window) {
   Raise(MakeEvent(EventKind::WillBeDestroyed, window));
   auto node = windows_.extract(window);
   if (node.empty()) return;
+  RegisterLists(*node.mapped(), false);
   QWidget* widget = node.mapped()->widget.release();
   widget->hide();
   widget->deleteLater();  // we may be inside one of its own events
@@ -481,6 +509,7 @@ std::intptr_t QtWindowLayer::SendMessage(std::string_view window, std::string_vi
                                          unsigned message, std::uintptr_t wparam,
                                          std::intptr_t lparam) {
   return gui_.Run([&]() -> std::intptr_t {
+    ShowRows(window, control);
     QTreeWidget* l = ListOf(FindControl(window, control));
     return l ? SendListMessage(*l, message, wparam, lparam) : 0;
   });

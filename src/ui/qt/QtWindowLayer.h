@@ -1,6 +1,8 @@
 #pragma once
 // The window layer on Qt 6 Widgets. Every operation may be called from any thread: it runs
-// on the GUI thread (the one that made the layer) and the caller waits for it.
+// on the GUI thread (the one that made the layer) and the caller waits for it. List rows and
+// cells are kept apart (ListRows), so that a worker filling a list pays no trip to the GUI
+// thread per call; the widget follows them within one turn of the event loop.
 
 #include <QObject>
 #include <QPointer>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -21,6 +24,8 @@
 class QWidget;
 
 namespace zorvik::ui::qt {
+
+class ListRows;
 
 class QtWindowLayer final : public WindowLayer, private ControlEventSink {
  public:
@@ -111,6 +116,10 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
                   std::optional<int> width, std::optional<int> height);
   void CloseWindow(const std::string& window);
   void Activate(QWidget* window);
+  std::shared_ptr<ListRows> Rows(std::string_view window, std::string_view list);
+  void ShowRowsSoon(std::string_view window, std::string_view list);
+  void ShowRows(std::string_view window, std::string_view list);
+  void RegisterLists(const QtWindow& window, bool add);
   void OpenLink(const std::string& url);
 
   std::unique_ptr<QObject> guiObject_;
@@ -119,6 +128,9 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   WindowBuilder builder_;
   std::map<std::string, std::unique_ptr<QtWindow>, std::less<>> windows_;
   std::map<std::tuple<std::string, std::string, EventKind>, Handler> handlers_;
+  // The rows of the open windows' lists, which workers reach without the window thread.
+  std::mutex listsMutex_;
+  std::map<std::pair<std::string, std::string>, std::shared_ptr<ListRows>, std::less<>> lists_;
   std::function<void(const std::string&)> openAddress_;
   bool tearingDown_ = false;
   std::shared_ptr<std::atomic<int>> runningWorkers_ = std::make_shared<std::atomic<int>>(0);

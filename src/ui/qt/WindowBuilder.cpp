@@ -16,6 +16,7 @@
 #include "ui/qt/ControlEvents.h"
 #include "ui/qt/ControlProperties.h"
 #include "ui/qt/GbkText.h"
+#include "ui/qt/ListRows.h"
 
 namespace zorvik::ui::qt {
 namespace {
@@ -193,6 +194,7 @@ QWidget* WindowBuilder::MakeWidget(const ControlSpec& spec, QtControl& control, 
     case ControlKind::ListView: {
       QTreeWidget* list = MakeList(spec, parent);
       RememberAlignments(control, spec);
+      control.rows = std::make_shared<ListRows>(static_cast<int>(spec.columns.size()));
       list->setAccessibleName(FromGbk(spec.name));
       return list;
     }

@@ -1,0 +1,15 @@
+// The yardstick: a bare Qt Widgets window of the main window's size, started the same way
+// (same application set-up), ending once it is shown.
+
+#include "ShownThenExit.h"
+#include "ui/qt/QtApplication.h"
+
+int main(int argc, char** argv) {
+  auto app = zorvik::ui::qt::MakeApplication(argc, argv);
+  QWidget window;
+  window.setGeometry(50, 50, 874, 622);
+  window.setFixedSize(874, 622);
+  window.show();
+  zorvik::bench::ExitOnceShown(&window);
+  return app->exec();
+}
