@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -334,6 +335,47 @@ TEST_F(QtWindowLayerTest, ChineseTextRoundTripsThroughTheWidgets) {
   EXPECT_EQ(ui.Text(kMain, G("按钮1")), G("搜&索")) << "an ampersand is no mnemonic";
   ui.SetText(kMain, G("密码_"), "secret");
   EXPECT_EQ(W<QLineEdit>(kMain, G("密码_"))->displayText(), U("******"));
+}
+
+// The chapter page: a local file shown in the browser box raises DocumentComplete with its
+// address; arrow keys released inside the page reach the handler as virtual-key codes; the
+// right button reaches the handler and no menu of the engine's own appears.
+TEST_F(QtWindowLayerTest, BrowserBoxReportsTheLoadedPageAndItsKeys) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("1001.html"));
+  QFile page(file);
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write("<html><body><p>chapter</p><a href='http://x.test/'>link</a></body></html>");
+  page.close();
+
+  ui.LoadWindow(kBook);
+  ui.SetVisible(kBook, G("分组框1"), true);
+  const std::string box = G("超文本浏览框1");
+  std::vector<Event> seen;
+  for (EventKind k : {EventKind::DocumentComplete, EventKind::KeyReleased,
+                      EventKind::RightButtonPressed}) {
+    ui.On(kBook, box, k, [&](const Event& e) { seen.push_back(e); });
+  }
+  ui.Navigate(kBook, box, file.toStdString());
+  ASSERT_TRUE(PumpUntil([&] { return !seen.empty(); })) << "no DocumentComplete";
+  const std::string address = "file://" + file.toStdString();
+  EXPECT_EQ(seen[0].kind, EventKind::DocumentComplete);
+  EXPECT_EQ(seen[0].text, address);
+  EXPECT_EQ(ui.BrowserAddress(kBook, box), address);
+
+  QWidget* proxy = W(kBook, box)->focusProxy();
+  ASSERT_NE(proxy, nullptr) << "the page has no input widget";
+  seen.clear();
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Return}) QTest::keyClick(proxy, key);
+  QTest::mouseClick(proxy, Qt::RightButton, {}, QPoint(30, 40));
+  QTest::qWait(200);
+  std::vector<std::pair<EventKind, int>> got;
+  for (const Event& e : seen) got.emplace_back(e.kind, e.kind == EventKind::KeyReleased ? e.key : e.x);
+  EXPECT_EQ(got, (std::vector<std::pair<EventKind, int>>{{EventKind::KeyReleased, 0x27},
+                                                         {EventKind::KeyReleased, 0x25},
+                                                         {EventKind::KeyReleased, 0x0D},
+                                                         {EventKind::RightButtonPressed, 30}}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no context menu of the engine's own";
 }
 
 }  // namespace
