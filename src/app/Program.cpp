@@ -5,6 +5,7 @@
 #include "app/Context.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
+#include "catalog/CatalogHandlers.h"
 #include "net/Fetch.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtWindowLayer.h"
@@ -54,9 +55,8 @@ void InstallProgramHandlers(Context& context) {
 
 // Every subsystem registers its handlers here, in this one place.
 void InstallSubsystemHandlers(Context& context) {
-  (void)context;
   // --- Subsystem installers ---
-  // zorvik::catalog::Install(context);
+  catalog::Install(context);
 }
 
 }  // namespace
