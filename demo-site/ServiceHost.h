@@ -1,6 +1,15 @@
 #pragma once
 // The maker's service host: announcement and ticker files, the chapter page template, the
 // update description, the about page and the advertising page. All rendered once. GBK.
+//
+// Addresses:
+//   /ad/pagewisp/gg1.txt, gg2.txt      announcement text and its link
+//   /ad/pagewisp/ad2.txt, ad3.txt      main window ticker texts and links, joined by "|"
+//   /ad/pagewisp/ad4.txt, ad5.txt      book window ticker texts and links
+//   /ad/pagewisp/pagewisp.html         chapter template with <!--章节名--> and <!--正文开始-->
+//   /ad/pagewisp/up/update.xml         update description, 最新版本/版本信息 with its attributes
+//   /archives/166                      about page; /archives/170-172 and /archives/download
+//   /?pagewisp                         advertising page the tickers link to
 
 #include <map>
 #include <string>
@@ -17,8 +26,7 @@ class ServiceHost {
 
   Reply Handle(const Request& request) const;
 
-  // The ticker texts and links of the main window (ad2/ad3) and the book window (ad4/ad5),
-  // joined by "|" as served.
+  // The body served at a path ("" when none), e.g. "/ad/pagewisp/ad2.txt".
   const std::string& File(const std::string& path) const;
 
  private:

@@ -3,7 +3,6 @@
 // connection, reads what comes and never answers, and a port that is bound but not
 // listening, so every connection to it is refused while nothing else can take the port.
 
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
