@@ -50,8 +50,10 @@ void WorkerAppendsRows(benchmark::State& state) {
     });
     loop.exec();
     ui.Widget("MainWindow", list);  // the widget holds every row: the clock stops here
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (state.range(1) == 0 && ui.RowCount("MainWindow", list) != rows) state.SkipWithError("rows missing");
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (state.range(1) == 0 && ui.RowCount("MainWindow", list) != rows)
+      state.SkipWithError("rows missing");
   }
   state.counters["calls_per_row"] = 6;
 }
@@ -60,6 +62,11 @@ void WorkerAppendsRows(benchmark::State& state) {
 
 // Second argument 1: the same number of calls, each a caption read, which goes to the window
 // thread and back (what every row would cost if the rows took that trip too).
-BENCHMARK(WorkerAppendsRows)->Args({1000, 0})->Args({1000, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(WorkerAppendsRows)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 BENCHMARK_MAIN();

@@ -54,7 +54,8 @@ void StartToShown(benchmark::State& state, const char* program) {
 void Environment() {
   // No desktop: the offscreen platform. The site is a closed loopback port, so nothing the
   // main window may start loading keeps the program busy.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("ZORVIK_SITE_BASE", "http://127.0.0.1:9", 0);
   setenv("ZORVIK_SERVICE_BASE", "http://127.0.0.1:9", 0);
 }
@@ -64,8 +65,12 @@ const int kEnvironment = (Environment(), 0);
 }  // namespace
 
 BENCHMARK_CAPTURE(StartToShown, BareQtWindow, ZORVIK_BARE_PROGRAM)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 BENCHMARK_CAPTURE(StartToShown, ReaderMainWindow, ZORVIK_READER_PROGRAM)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 BENCHMARK_MAIN();

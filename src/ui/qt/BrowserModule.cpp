@@ -15,7 +15,7 @@ std::atomic<bool> loaded{false};
 
 // Next to the program when installed, else where the build put it.
 CreateBrowserBoxFunction LoadFactory() {
-  static CreateBrowserBoxFunction factory = [] () -> CreateBrowserBoxFunction {
+  static CreateBrowserBoxFunction factory = []() -> CreateBrowserBoxFunction {
     const QString besideProgram =
         QCoreApplication::applicationDirPath() + QStringLiteral("/" ZORVIK_BROWSER_MODULE_NAME);
     for (const QString& path : {besideProgram, QStringLiteral(ZORVIK_BROWSER_MODULE_PATH)}) {

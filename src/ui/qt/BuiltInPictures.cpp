@@ -60,8 +60,10 @@ QPixmap Chevrons(bool pointLeft) {
       const int x = 2 + chevron * 6 + (pointLeft ? 6 - depth : depth);
       img.setPixelColor(x, row, red);
       if (x + 1 < 16) img.setPixelColor(x + 1, row, red);
-      if (x - 1 >= 0 && img.pixelColor(x - 1, row) == kPanelGrey) img.setPixelColor(x - 1, row, edge);
-      if (x + 2 < 16 && img.pixelColor(x + 2, row) == kPanelGrey) img.setPixelColor(x + 2, row, edge);
+      if (x - 1 >= 0 && img.pixelColor(x - 1, row) == kPanelGrey)
+        img.setPixelColor(x - 1, row, edge);
+      if (x + 2 < 16 && img.pixelColor(x + 2, row) == kPanelGrey)
+        img.setPixelColor(x + 2, row, edge);
     }
   }
   return QPixmap::fromImage(img);

@@ -127,7 +127,8 @@ bool ControlEvents::ControlEvent(QWidget* widget, QEvent* event) {
     sink_.Raise(e);
     return false;
   }
-  if (type == QEvent::KeyPress && (kind == ControlKind::EditBox || kind == ControlKind::PasswordBox)) {
+  if (type == QEvent::KeyPress &&
+      (kind == ControlKind::EditBox || kind == ControlKind::PasswordBox)) {
     auto* k = static_cast<QKeyEvent*>(event);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
       return sink_.EnterInEdit(e.window, widget);

@@ -14,11 +14,17 @@ namespace zorvik::ui::qt {
 namespace {
 
 // Buttons and group boxes read "&" as a mnemonic; the handlers' text means it literally.
-QString EscapeMnemonic(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
-QString UnescapeMnemonic(QString text) { return text.replace(QStringLiteral("&&"), QStringLiteral("&")); }
+QString EscapeMnemonic(QString text) {
+  return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+QString UnescapeMnemonic(QString text) {
+  return text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 
 QString ToCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
-QString FromCrLf(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString FromCrLf(QString text) {
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 }  // namespace
 

@@ -24,11 +24,12 @@ class GuiThread {
     using R = std::invoke_result_t<F&>;
     if (IsCurrent()) return work();
     if constexpr (std::is_void_v<R>) {
-      QMetaObject::invokeMethod(target_, [&work] { work(); }, Qt::BlockingQueuedConnection);
+      QMetaObject::invokeMethod(
+          target_, [&work] { work(); }, Qt::BlockingQueuedConnection);
     } else {
       std::optional<R> result;
-      QMetaObject::invokeMethod(target_, [&] { result.emplace(work()); },
-                                Qt::BlockingQueuedConnection);
+      QMetaObject::invokeMethod(
+          target_, [&] { result.emplace(work()); }, Qt::BlockingQueuedConnection);
       return std::move(*result);
     }
   }

@@ -56,7 +56,8 @@ void ListRows::ApplyTo(QTreeWidget& list, const std::vector<int>& alignments, in
     clearWidget_ = false;
   }
   for (const auto& [row, column] : changedCells_) {
-    if (QTreeWidgetItem* item = list.topLevelItem(row)) item->setText(column, FromGbk(rows_[row][column]));
+    if (QTreeWidgetItem* item = list.topLevelItem(row))
+      item->setText(column, FromGbk(rows_[row][column]));
   }
   changedCells_.clear();
   if (shownRows_ == static_cast<int>(rows_.size())) return;
@@ -66,7 +67,8 @@ void ListRows::ApplyTo(QTreeWidget& list, const std::vector<int>& alignments, in
     auto* item = new QTreeWidgetItem;
     item->setSizeHint(0, QSize(0, rowHeight));  // rows as tall as the stripes
     for (int c = 0; c < columns_; ++c) {
-      if (c < static_cast<int>(alignments.size())) item->setTextAlignment(c, Qt::Alignment(alignments[c]));
+      if (c < static_cast<int>(alignments.size()))
+        item->setTextAlignment(c, Qt::Alignment(alignments[c]));
       if (!rows_[r][c].empty()) item->setText(c, FromGbk(rows_[r][c]));
     }
     items.push_back(item);

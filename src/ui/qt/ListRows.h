@@ -35,7 +35,7 @@ class ListRows {
   mutable std::mutex m_;
   const int columns_;
   std::vector<std::vector<std::string>> rows_;  // GBK cells
-  int shownRows_ = 0;       // rows the widget holds and that are still current
+  int shownRows_ = 0;                           // rows the widget holds and that are still current
   bool clearWidget_ = false;
   std::set<std::pair<int, int>> changedCells_;  // among the shown rows
   bool updateAsked_ = false;

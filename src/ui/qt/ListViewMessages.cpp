@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
-
 namespace zorvik::ui::qt {
 namespace {
 
@@ -55,10 +54,14 @@ int ListRowHeight(QTreeWidget& list) {
 std::intptr_t SendListMessage(QTreeWidget& list, unsigned message, std::uintptr_t wparam,
                               std::intptr_t lparam) {
   switch (message) {
-    case kLvmGetItemPosition: return ItemPosition(list, wparam, lparam);
-    case kLvmSetTextBkColor: return 1;  // rows never paint a background of their own
-    case kLvmSetBkImageA: return SetBackgroundImage(list, lparam);
-    default: return 0;
+    case kLvmGetItemPosition:
+      return ItemPosition(list, wparam, lparam);
+    case kLvmSetTextBkColor:
+      return 1;  // rows never paint a background of their own
+    case kLvmSetBkImageA:
+      return SetBackgroundImage(list, lparam);
+    default:
+      return 0;
   }
 }
 

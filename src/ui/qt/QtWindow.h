@@ -30,24 +30,24 @@ inline QSize NominalFrame(bool resizable) { return resizable ? QSize(16, 40) : Q
 struct QtControl {
   std::string name;  // GBK, as the layout names it
   ControlKind kind = ControlKind::Label;
-  QPointer<QWidget> widget;          // every kind but the timer
-  QTimer* timer = nullptr;           // a timer; the window widget owns it
-  QRect timerPlace;                  // a timer has a place in the layout but no widget
-  bool timerVisible = true;          // and a visible and disabled flag that change nothing
+  QPointer<QWidget> widget;  // every kind but the timer
+  QTimer* timer = nullptr;   // a timer; the window widget owns it
+  QRect timerPlace;          // a timer has a place in the layout but no widget
+  bool timerVisible = true;  // and a visible and disabled flag that change nothing
   bool timerDisabled = false;
-  BrowserBox* browser = nullptr;     // a browser box; owned through its widget
+  BrowserBox* browser = nullptr;  // a browser box; owned through its widget
   Colour colour = 0;
-  std::string link;                  // a link box's address
-  bool isDefault = false;            // a button's default flag
-  QPointer<QWidget> defaultOwner;    // the edit box whose focus made the button default
-  std::vector<int> columnAlignments; // a list view's, as Qt::Alignment values
-  std::shared_ptr<ListRows> rows;    // a list view's rows, shared with the workers
+  std::string link;                   // a link box's address
+  bool isDefault = false;             // a button's default flag
+  QPointer<QWidget> defaultOwner;     // the edit box whose focus made the button default
+  std::vector<int> columnAlignments;  // a list view's, as Qt::Alignment values
+  std::shared_ptr<ListRows> rows;     // a list view's rows, shared with the workers
 };
 
 struct QtWindow {
   std::string name;
   const WindowSpec* spec = nullptr;
-  std::unique_ptr<QWidget> widget;   // owns every control widget, timer and menu
+  std::unique_ptr<QWidget> widget;                   // owns every control widget, timer and menu
   std::vector<std::unique_ptr<QtControl>> controls;  // in creation order
   std::map<std::string, QMenu*, std::less<>> menus;
   bool created = false;  // its Created handler has run

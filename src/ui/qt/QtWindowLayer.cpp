@@ -25,7 +25,9 @@
 namespace zorvik::ui::qt {
 namespace {
 
-QTreeWidget* ListOf(QtControl* c) { return c ? qobject_cast<QTreeWidget*>(c->widget.data()) : nullptr; }
+QTreeWidget* ListOf(QtControl* c) {
+  return c ? qobject_cast<QTreeWidget*>(c->widget.data()) : nullptr;
+}
 
 }  // namespace
 
@@ -212,9 +214,9 @@ int QtWindowLayer::TimerPeriod(std::string_view window, std::string_view control
   });
 }
 
-void QtWindowLayer::Move(std::string_view window, std::string_view control,
-                         std::optional<int> left, std::optional<int> top,
-                         std::optional<int> width, std::optional<int> height) {
+void QtWindowLayer::Move(std::string_view window, std::string_view control, std::optional<int> left,
+                         std::optional<int> top, std::optional<int> width,
+                         std::optional<int> height) {
   gui_.Run([&] {
     if (QtControl* c = TimerControl(window, control)) {
       QRect& r = c->timerPlace;
@@ -267,7 +269,8 @@ void QtWindowLayer::MoveWindow(QtWindow& window, std::optional<int> left, std::o
   QWidget* w = window.widget.get();
   const QSize frame = window.Frame();
   const QSize outer = w->size() + frame;
-  const QSize client = QSize(width.value_or(outer.width()), height.value_or(outer.height())) - frame;
+  const QSize client =
+      QSize(width.value_or(outer.width()), height.value_or(outer.height())) - frame;
   w->move(left.value_or(w->x()), top.value_or(w->y()));
   if (w->minimumSize() == w->maximumSize()) w->setFixedSize(client);  // a fixed border stays
   w->resize(client);

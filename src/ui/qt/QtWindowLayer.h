@@ -10,8 +10,8 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -41,7 +41,8 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   bool Disabled(std::string_view window, std::string_view control) override;
   void SetTextColour(std::string_view window, std::string_view control, Colour colour) override;
   Colour TextColour(std::string_view window, std::string_view control) override;
-  void SetPicture(std::string_view window, std::string_view control, std::string_view bytes) override;
+  void SetPicture(std::string_view window, std::string_view control,
+                  std::string_view bytes) override;
   void SetLink(std::string_view window, std::string_view control, std::string_view url) override;
   std::string Link(std::string_view window, std::string_view control) override;
   void SetDefaultButton(std::string_view window, std::string_view control, bool isDefault) override;

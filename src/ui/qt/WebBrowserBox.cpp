@@ -17,16 +17,25 @@ namespace {
 // Virtual-key codes of the keys the reader binds, and the plain ones besides.
 int VirtualKey(const QKeyEvent& e) {
   switch (e.key()) {
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Left:
+      return 0x25;
+    case Qt::Key_Up:
+      return 0x26;
+    case Qt::Key_Right:
+      return 0x27;
+    case Qt::Key_Down:
+      return 0x28;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_Shift: return 0x10;
-    default: break;
+    case Qt::Key_Enter:
+      return 0x0D;
+    case Qt::Key_Escape:
+      return 0x1B;
+    case Qt::Key_Space:
+      return 0x20;
+    case Qt::Key_Shift:
+      return 0x10;
+    default:
+      break;
   }
   const int key = e.key();
   if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) return key;
@@ -71,7 +80,7 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
         if (mouse->button() != Qt::RightButton) return false;
         const QPoint at = mapFromGlobal(mouse->globalPosition().toPoint());
         const auto& report = e->type() == QEvent::MouseButtonPress ? events_.rightButtonPressed
-                                                                    : events_.rightButtonReleased;
+                                                                   : events_.rightButtonReleased;
         if (report) report(at);
         return true;  // the page never sees the right button, so it asks for no menu
       }
@@ -102,7 +111,7 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
 }  // namespace
 }  // namespace zorvik::ui::qt
 
-extern "C" __attribute__((visibility("default"))) zorvik::ui::qt::BrowserBox* ZorvikCreateBrowserBox(
-    QWidget* parent, zorvik::ui::qt::BrowserEvents events) {
+extern "C" __attribute__((visibility("default"))) zorvik::ui::qt::BrowserBox*
+ZorvikCreateBrowserBox(QWidget* parent, zorvik::ui::qt::BrowserEvents events) {
   return new zorvik::ui::qt::WebBrowserBox(parent, std::move(events));
 }

@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "ui/qt/BuiltInPictures.h"
 #include "ui/qt/BrowserModule.h"
+#include "ui/qt/BuiltInPictures.h"
 #include "ui/qt/ControlEvents.h"
 #include "ui/qt/ControlProperties.h"
 #include "ui/qt/GbkText.h"
@@ -34,9 +34,12 @@ class StarPasswordStyle final : public QProxyStyle {
 
 Qt::Alignment AlignmentOf(Align align) {
   switch (align) {
-    case Align::Centre: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case Align::Centre:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Align::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
 

@@ -17,20 +17,29 @@ namespace {
 
 int StyleOf(QMessageBox::Icon icon) {
   switch (icon) {
-    case QMessageBox::Warning: return kMbWarning;
-    case QMessageBox::Information: return kMbInformation;
-    case QMessageBox::Critical: return 16;
-    case QMessageBox::Question: return 32;
-    default: return kMbOk;
+    case QMessageBox::Warning:
+      return kMbWarning;
+    case QMessageBox::Information:
+      return kMbInformation;
+    case QMessageBox::Critical:
+      return 16;
+    case QMessageBox::Question:
+      return 32;
+    default:
+      return kMbOk;
   }
 }
 
 QMessageBox::StandardButton ButtonOf(int answer) {
   switch (answer) {
-    case 2: return QMessageBox::Cancel;
-    case 6: return QMessageBox::Yes;
-    case 7: return QMessageBox::No;
-    default: return QMessageBox::Ok;
+    case 2:
+      return QMessageBox::Cancel;
+    case 6:
+      return QMessageBox::Yes;
+    case 7:
+      return QMessageBox::No;
+    default:
+      return QMessageBox::Ok;
   }
 }
 

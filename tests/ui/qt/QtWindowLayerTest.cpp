@@ -55,16 +55,22 @@ class QtWindowLayerTest : public ::testing::Test {
 
 // The Qt class each kind of control must be, so that assistive technology reads it as such.
 const std::map<ControlKind, const char*> kClassOfKind = {
-    {ControlKind::GroupBox, "QGroupBox"},        {ControlKind::Label, "QLabel"},
-    {ControlKind::TransparentLabel, "QLabel"},   {ControlKind::Button, "QPushButton"},
-    {ControlKind::EditBox, "QLineEdit"},         {ControlKind::PasswordBox, "QLineEdit"},
-    {ControlKind::MultiLineEditBox, "QPlainTextEdit"}, {ControlKind::PictureBox, "QLabel"},
-    {ControlKind::Canvas, "QWidget"},            {ControlKind::LinkBox, "QLabel"},
-    {ControlKind::ListView, "QTreeWidget"},      {ControlKind::BrowserBox, "QWebEngineView"},
+    {ControlKind::GroupBox, "QGroupBox"},
+    {ControlKind::Label, "QLabel"},
+    {ControlKind::TransparentLabel, "QLabel"},
+    {ControlKind::Button, "QPushButton"},
+    {ControlKind::EditBox, "QLineEdit"},
+    {ControlKind::PasswordBox, "QLineEdit"},
+    {ControlKind::MultiLineEditBox, "QPlainTextEdit"},
+    {ControlKind::PictureBox, "QLabel"},
+    {ControlKind::Canvas, "QWidget"},
+    {ControlKind::LinkBox, "QLabel"},
+    {ControlKind::ListView, "QTreeWidget"},
+    {ControlKind::BrowserBox, "QWebEngineView"},
 };
 
 const std::map<std::string, QSize> kPictureSizes = {
-    {kPictureClosedBook, {30, 30}},   {kPictureSearchFrame, {282, 29}},
+    {kPictureClosedBook, {30, 30}},    {kPictureSearchFrame, {282, 29}},
     {kPictureLoadingPanel, {170, 50}}, {kPictureChevronsLeft, {16, 13}},
     {kPictureChevronsRight, {16, 13}},
 };
@@ -178,9 +184,8 @@ TEST_F(QtWindowLayerTest, MessageBoxesCarryTheirStyleTitleAndModality) {
     const char* title;  // "" for the default
     const char* expectedTitle;
   };
-  const Case cases[] = {{kMbOk, "", "信息："},
-                        {kMbWarning, "", "信息："},
-                        {kMbInformation, "信息", "信息"}};
+  const Case cases[] = {
+      {kMbOk, "", "信息："}, {kMbWarning, "", "信息："}, {kMbInformation, "信息", "信息"}};
   for (const Case& c : cases) EXPECT_EQ(ui.MessageBox(G("书架已满!"), c.style, G(c.title)), 1);
 
   std::atomic<bool> done{false};
@@ -194,7 +199,8 @@ TEST_F(QtWindowLayerTest, MessageBoxesCarryTheirStyleTitleAndModality) {
   ASSERT_EQ(seen.size(), std::size(cases) + 1);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].style);
-    EXPECT_EQ(seen[i].shown, (ShownMessageBox{G("书架已满!"), cases[i].style, G(cases[i].expectedTitle)}));
+    EXPECT_EQ(seen[i].shown,
+              (ShownMessageBox{G("书架已满!"), cases[i].style, G(cases[i].expectedTitle)}));
     EXPECT_EQ(seen[i].modality, Qt::ApplicationModal) << "blocks the window thread's windows";
   }
   EXPECT_EQ(seen.back().shown, (ShownMessageBox{G("读取失败!"), kMbWarning, G("信息：")}));
@@ -284,17 +290,20 @@ TEST_F(QtWindowLayerTest, LeftButtonReleasedReachesOnlyTheControlClicked) {
   QTest::mouseClick(W(kMain, G("最近更新_")), Qt::LeftButton, {}, QPoint(20, 3));
   QTest::mouseClick(W(kMain, G("最近更新_")), Qt::RightButton, {}, QPoint(20, 3));
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ((std::tuple{seen[0].control, seen[0].x, seen[0].y}), (std::tuple{G("透明标签1"), 5, 6}));
-  EXPECT_EQ((std::tuple{seen[1].control, seen[1].x, seen[1].y}), (std::tuple{G("最近更新_"), 20, 3}));
+  EXPECT_EQ((std::tuple{seen[0].control, seen[0].x, seen[0].y}),
+            (std::tuple{G("透明标签1"), 5, 6}));
+  EXPECT_EQ((std::tuple{seen[1].control, seen[1].x, seen[1].y}),
+            (std::tuple{G("最近更新_"), 20, 3}));
 }
 
 TEST_F(QtWindowLayerTest, ListViewReportsDoubleClicksAndTheRightButton) {
   ui.LoadWindow("BookshelfWindow");
   const std::string list = G("超级列表框1");
-  for (int i = 0; i < 3; ++i) ui.SetCell("BookshelfWindow", list, ui.AppendRow("BookshelfWindow", list), 1, "x");
+  for (int i = 0; i < 3; ++i)
+    ui.SetCell("BookshelfWindow", list, ui.AppendRow("BookshelfWindow", list), 1, "x");
   std::vector<std::pair<EventKind, int>> seen;  // kind, selection when it ran
-  for (EventKind k : {EventKind::DoubleClicked, EventKind::RightButtonPressed,
-                      EventKind::RightButtonReleased}) {
+  for (EventKind k :
+       {EventKind::DoubleClicked, EventKind::RightButtonPressed, EventKind::RightButtonReleased}) {
     ui.On("BookshelfWindow", list, k, [&](const Event& e) {
       seen.emplace_back(e.kind, ui.Selection("BookshelfWindow", list));
     });
@@ -352,8 +361,8 @@ TEST_F(QtWindowLayerTest, BrowserBoxReportsTheLoadedPageAndItsKeys) {
   ui.SetVisible(kBook, G("分组框1"), true);
   const std::string box = G("超文本浏览框1");
   std::vector<Event> seen;
-  for (EventKind k : {EventKind::DocumentComplete, EventKind::KeyReleased,
-                      EventKind::RightButtonPressed}) {
+  for (EventKind k :
+       {EventKind::DocumentComplete, EventKind::KeyReleased, EventKind::RightButtonPressed}) {
     ui.On(kBook, box, k, [&](const Event& e) { seen.push_back(e); });
   }
   ui.Navigate(kBook, box, file.toStdString());
@@ -370,7 +379,8 @@ TEST_F(QtWindowLayerTest, BrowserBoxReportsTheLoadedPageAndItsKeys) {
   QTest::mouseClick(proxy, Qt::RightButton, {}, QPoint(30, 40));
   QTest::qWait(200);
   std::vector<std::pair<EventKind, int>> got;
-  for (const Event& e : seen) got.emplace_back(e.kind, e.kind == EventKind::KeyReleased ? e.key : e.x);
+  for (const Event& e : seen)
+    got.emplace_back(e.kind, e.kind == EventKind::KeyReleased ? e.key : e.x);
   EXPECT_EQ(got, (std::vector<std::pair<EventKind, int>>{{EventKind::KeyReleased, 0x27},
                                                          {EventKind::KeyReleased, 0x25},
                                                          {EventKind::KeyReleased, 0x0D},
