@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -344,6 +345,35 @@ TEST_F(QtWindowLayerTest, ChineseTextRoundTripsThroughTheWidgets) {
   EXPECT_EQ(ui.Text(kMain, G("按钮1")), G("搜&索")) << "an ampersand is no mnemonic";
   ui.SetText(kMain, G("密码_"), "secret");
   EXPECT_EQ(W<QLineEdit>(kMain, G("密码_"))->displayText(), U("******"));
+}
+
+// The period rules on the real timer, read from its remaining time rather than from ticks.
+TEST_F(QtWindowLayerTest, TimerPeriodRestartsOnlyForADifferentValue) {
+  ui.LoadWindow(kMain);
+  const std::string name = G("消息等待时钟");
+  QTimer* timer = reinterpret_cast<QTimer*>(ui.Handle(kMain, name));
+  ASSERT_NE(timer, nullptr);
+  struct Case {
+    const char* what;
+    int again;         // the period set once 300 ms of 1000 have passed
+    int minRemaining;  // what must be left of the interval then
+    int maxRemaining;
+  };
+  const Case cases[] = {
+      {"the same period changes nothing", 1000, 0, 800},
+      {"a different period restarts the interval", 2000, 1800, 2000},
+      {"zero stops it", 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.SetTimerPeriod(kMain, name, 0);
+    ui.SetTimerPeriod(kMain, name, 1000);
+    QTest::qWait(300);
+    ui.SetTimerPeriod(kMain, name, c.again);
+    EXPECT_EQ(ui.TimerPeriod(kMain, name), c.again);
+    EXPECT_GE(timer->remainingTime(), c.minRemaining);
+    EXPECT_LE(timer->remainingTime(), c.maxRemaining);
+  }
 }
 
 // The chapter page: a local file shown in the browser box raises DocumentComplete with its
