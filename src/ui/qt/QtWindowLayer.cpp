@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ui/Layout.h"
+#include "ui/qt/AccessibleLabels.h"
 #include "ui/qt/BrowserBox.h"
 #include "ui/qt/ControlProperties.h"
 #include "ui/qt/GbkText.h"
@@ -35,7 +36,9 @@ QtWindowLayer::QtWindowLayer(std::string serviceBase)
     : guiObject_(std::make_unique<QObject>()),
       gui_(guiObject_.get()),
       events_(*this),
-      builder_(events_, std::move(serviceBase)) {}
+      builder_(events_, std::move(serviceBase)) {
+  InstallAccessibleLabels();
+}
 
 QtWindowLayer::~QtWindowLayer() {
   // Widgets raise events (focus lost...) as they go; no handler runs for a layer that goes.

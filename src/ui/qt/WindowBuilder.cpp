@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "ui/qt/AccessibleLabels.h"
 #include "ui/qt/BrowserModule.h"
 #include "ui/qt/BuiltInPictures.h"
 #include "ui/qt/ControlEvents.h"
@@ -43,8 +44,9 @@ Qt::Alignment AlignmentOf(Align align) {
   }
 }
 
-QLabel* MakeLabel(const QString& text, QWidget* parent) {
+QLabel* MakeLabel(const QString& text, QWidget* parent, ControlKind kind) {
   auto* label = new QLabel(parent);
+  label->setProperty(kAccessibleKindProperty, static_cast<int>(kind));
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
   return label;
@@ -124,6 +126,8 @@ std::unique_ptr<QtControl> WindowBuilder::MakeControl(const ControlSpec& spec, Q
   }
   QWidget* w = MakeWidget(spec, *control, window, parent);
   control->widget = w;
+  // Assistive technology reads a control's caption as its name (a group box's title follows
+  // the handlers); the layout's name is there too, as the description.
   w->setObjectName(FromGbk(spec.name));
   w->setAccessibleDescription(FromGbk(spec.name));
   w->setGeometry(spec.left, spec.top, spec.width, spec.height);
@@ -143,12 +147,11 @@ QWidget* WindowBuilder::MakeWidget(const ControlSpec& spec, QtControl& control, 
       group->setAutoFillBackground(true);  // a box shown over others covers them
       control.widget = group;
       SetControlText(control, text);
-      if (text.isEmpty()) group->setAccessibleName(FromGbk(spec.name));
       return group;
     }
     case ControlKind::Label:
     case ControlKind::TransparentLabel:
-      return MakeLabel(text, parent);
+      return MakeLabel(text, parent, spec.kind);
     case ControlKind::Button: {
       auto* button = new QPushButton(parent);
       button->setAutoDefault(false);
@@ -175,7 +178,7 @@ QWidget* WindowBuilder::MakeWidget(const ControlSpec& spec, QtControl& control, 
       return edit;
     }
     case ControlKind::PictureBox: {
-      auto* box = MakeLabel(QString(), parent);
+      auto* box = MakeLabel(QString(), parent, spec.kind);
       box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       box->setAccessibleName(FromGbk(spec.name));
       if (!spec.picture.empty()) box->setPixmap(BuiltInPicture(spec.picture));
@@ -187,7 +190,7 @@ QWidget* WindowBuilder::MakeWidget(const ControlSpec& spec, QtControl& control, 
       return canvas;
     }
     case ControlKind::LinkBox: {
-      auto* link = MakeLabel(text, parent);
+      auto* link = MakeLabel(text, parent, spec.kind);
       QFont font = link->font();
       font.setUnderline(true);
       link->setFont(font);

@@ -2,6 +2,7 @@
 // colours reach the palette, Enter presses the default button, message boxes carry their
 // icons and modality, and the browser engine stays out until a book window needs it.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
@@ -345,6 +346,34 @@ TEST_F(QtWindowLayerTest, ChineseTextRoundTripsThroughTheWidgets) {
   EXPECT_EQ(ui.Text(kMain, G("按钮1")), G("搜&索")) << "an ampersand is no mnemonic";
   ui.SetText(kMain, G("密码_"), "secret");
   EXPECT_EQ(W<QLineEdit>(kMain, G("密码_"))->displayText(), U("******"));
+}
+
+// What a screen reader reads: a label's text exactly (an empty one is not named after its
+// group box), link boxes as links, a group box by its caption as the handlers set it.
+TEST_F(QtWindowLayerTest, AssistiveTechnologyReadsCaptionsAsShown) {
+  ui.LoadWindow(kMain);
+  ui.SetText(kMain, G("分组框3"), G("最近更新"));
+  struct Case {
+    const char* control;
+    QAccessible::Role role;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"最近更新_", QAccessible::StaticText, "最近更新"},
+      {"公告", QAccessible::Link, ""},
+      {"消息标签", QAccessible::Link, "文字广告位联系Zorvik"},
+      {"页码_", QAccessible::StaticText, ""},
+      {"分组框3", QAccessible::Grouping, "最近更新"},
+      {"超级列表框1", QAccessible::Tree, "超级列表框1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(W(kMain, G(c.control)));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), c.role);
+    EXPECT_EQ(a->text(QAccessible::Name), U(c.name));
+    EXPECT_EQ(a->text(QAccessible::Description), U(c.control));
+  }
 }
 
 // The period rules on the real timer, read from its remaining time rather than from ticks.
