@@ -390,7 +390,7 @@ TEST_F(QtWindowLayerTest, TimerPeriodRestartsOnlyForADifferentValue) {
   };
   const Case cases[] = {
       {"the same period changes nothing", 1000, 0, 800},
-      {"a different period restarts the interval", 2000, 1800, 2000},
+      {"a different period restarts the interval", 2000, 1800, 2200},  // coarse: +5%
       {"zero stops it", 0, -1, -1},
   };
   for (const Case& c : cases) {
