@@ -6,7 +6,6 @@
 namespace zorvik::ui::qt {
 
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   auto app = std::make_unique<QApplication>(argc, argv);
   app->setApplicationName(QStringLiteral("zorvik-reader"));
   app->setQuitOnLastWindowClosed(false);  // the main window's handler ends the program
