@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <map>
+#include <thread>
 
 #include "QtDriver.h"
 #include "net/Gbk.h"
@@ -249,6 +250,42 @@ TEST_F(QtWindowLayerTest, PictureBoxesShowPictureBytesAndDropAnythingElse) {
     ui.SetPicture(kBook, cover, std::string_view(c.bytes.constData(), c.bytes.size()));
     EXPECT_EQ(W<QLabel>(kBook, cover)->pixmap().size(), c.shown);
   }
+}
+
+// Workers fill lists without a trip to the window thread per call; the widget must still end
+// up holding exactly the rows and cells the layer reports, through clears and rewrites.
+TEST_F(QtWindowLayerTest, ListWidgetFollowsTheRowsWorkersWrite) {
+  ui.LoadWindow(kMain);
+  const std::string list = G("超级列表框1");
+  auto* tree = W<QTreeWidget>(kMain, list);
+  std::atomic<bool> done{false};
+  ui.StartWorker([&] {
+    auto fill = [&](int rows, const std::string& tag) {
+      for (int r = 0; r < rows; ++r) {
+        const int row = ui.AppendRow(kMain, list);
+        for (int c = 0; c < 5; ++c)
+          ui.SetCell(kMain, list, row, c, tag + std::to_string(r * 10 + c));
+      }
+    };
+    fill(200, "a");
+    ui.ClearRows(kMain, list);
+    fill(120, G("书"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the widget catch up
+    for (int r = 0; r < 120; r += 7) ui.SetCell(kMain, list, r, 1, G("第") + std::to_string(r));
+    ui.SetCell(kMain, list, 500, 0, "no such row");
+    done = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+  QTest::qWait(50);  // the last batch arrives through the event loop
+  ASSERT_EQ(tree->topLevelItemCount(), 120);
+  ASSERT_EQ(ui.RowCount(kMain, list), 120);
+  for (int r = 0; r < 120; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      ASSERT_EQ(qt::ToGbk(tree->topLevelItem(r)->text(c)), ui.Cell(kMain, list, r, c))
+          << r << "," << c;
+    }
+  }
+  EXPECT_EQ(ui.Cell(kMain, list, 7, 1), G("第7"));
 }
 
 // The striped background measures rows before the list has any: item positions answer then.
