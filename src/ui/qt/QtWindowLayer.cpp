@@ -111,7 +111,8 @@ void QtWindowLayer::SetVisible(std::string_view window, std::string_view control
   gui_.Run([&] {
     if (QtControl* t = TimerControl(window, control)) t->timerVisible = visible;
     QWidget* w = Target(window, control);
-    if (!w || w->isHidden() != visible) return;
+    const bool shown = w && !w->isHidden();
+    if (!w || shown == visible) return;
     w->setVisible(visible);
     // A control that appears lies above its siblings: shown panels cover what is beneath.
     if (visible) w->raise();
