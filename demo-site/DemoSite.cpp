@@ -72,6 +72,12 @@ class HttpHost {
     // Headers and body go out in separate writes; without this, a kept-alive client waits
     // for the delayed acknowledgement between them.
     server_.set_tcp_nodelay(true);
+    // SO_REUSEADDR only: with the library's default SO_REUSEPORT a second demo site would
+    // share the port with the first instead of being told it is taken.
+    server_.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (port == 0) {
       port_ = server_.bind_to_any_port(host);
     } else {
