@@ -77,6 +77,7 @@ class DemoSite {
   DemoSite& operator=(const DemoSite&) = delete;
 
   // Binds both ports and starts serving. False when a port cannot be bound (see Error()).
+  // A site is started once; make a new DemoSite to serve again after Stop().
   bool Start();
   // Stops both hosts and closes every connection; safe to call twice.
   void Stop();
