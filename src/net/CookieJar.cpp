@@ -1,6 +1,5 @@
 #include "net/CookieJar.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "net/CurlLibrary.h"
 #include "net/Text.h"
 
 namespace zorvik::net {
@@ -142,7 +142,8 @@ void CookieJar::Store(std::string_view host, std::string_view name, std::string_
     }
     key = AsciiLower(key);
     if (key == "expires") {
-      time_t t = curl_getdate(val.c_str(), nullptr);
+      const CurlApi* api = Curl();
+      time_t t = api ? api->getdate(val.c_str(), nullptr) : -1;
       if (t != -1) {
         c.expires = t;
         removes = removes || t <= now;

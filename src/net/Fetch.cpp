@@ -1,6 +1,5 @@
 #include "net/Fetch.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +7,7 @@
 #include <mutex>
 
 #include "net/CookieJar.h"
+#include "net/CurlLibrary.h"
 #include "net/Text.h"
 
 namespace zorvik::net {
@@ -36,14 +36,9 @@ void ProcessPending() {
   if (hook) hook();
 }
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using MultiHandle = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
-using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using EasyHandle = std::unique_ptr<CURL, decltype(CurlApi::easy_cleanup)>;
+using MultiHandle = std::unique_ptr<CURLM, decltype(CurlApi::multi_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(CurlApi::slist_free_all)>;
 
 // What one request of a redirect chain brought back.
 struct Response {
@@ -98,64 +93,65 @@ struct Request {
 
 // Runs one request (no redirect following), handling pending window events between reads.
 Response Perform(const Request& req) {
-  GlobalInit();
   Response r;
-  EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
-  MultiHandle multi(curl_multi_init(), &curl_multi_cleanup);
+  const CurlApi* api = Curl();
+  if (!api) return r;
+  EasyHandle easy(api->easy_init(), api->easy_cleanup);
+  MultiHandle multi(api->multi_init(), api->multi_cleanup);
   if (!easy || !multi) return r;
   CURL* h = easy.get();
 
-  HeaderList list(nullptr, &curl_slist_free_all);
+  HeaderList list(nullptr, api->slist_free_all);
   for (const std::string& line : req.headerLines) {
-    curl_slist* next = curl_slist_append(list.get(), line.c_str());
+    curl_slist* next = api->slist_append(list.get(), line.c_str());
     if (!next) return r;
     list.release();
     list.reset(next);
   }
 
-  curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
-  curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
+  api->easy_setopt(h, CURLOPT_URL, req.url.c_str());
+  api->easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+  api->easy_setopt(h, CURLOPT_HTTP_VERSION,
                    req.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(h, CURLOPT_PROXY, req.proxy.c_str());
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 2048L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, gConnectSeconds.load());
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, gIdleSeconds.load());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &r);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &r);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+  api->easy_setopt(h, CURLOPT_PROXY, req.proxy.c_str());
+  api->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  api->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(h, CURLOPT_BUFFERSIZE, 2048L);
+  api->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, gConnectSeconds.load());
+  api->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, gIdleSeconds.load());
+  api->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+  api->easy_setopt(h, CURLOPT_WRITEDATA, &r);
+  api->easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+  api->easy_setopt(h, CURLOPT_HEADERDATA, &r);
+  api->easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
   if (req.post) {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
+    api->easy_setopt(h, CURLOPT_POST, 1L);
+    api->easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
+    api->easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
   }
   if (req.verb != "GET" && req.verb != "POST") {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.verb.c_str());
+    api->easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.verb.c_str());
   }
 
-  curl_multi_add_handle(multi.get(), h);
+  api->multi_add_handle(multi.get(), h);
   int running = 1;
   while (running) {
     if (req.processEvents) ProcessPending();
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
-    if (running) curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
+    if (api->multi_perform(multi.get(), &running) != CURLM_OK) break;
+    if (running) api->multi_poll(multi.get(), nullptr, 0, 20, nullptr);
   }
   CURLcode result = CURLE_RECV_ERROR;
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+  while (CURLMsg* msg = api->multi_info_read(multi.get(), &left)) {
     if (msg->msg == CURLMSG_DONE) result = msg->data.result;
   }
-  curl_multi_remove_handle(multi.get(), h);
+  api->multi_remove_handle(multi.get(), h);
 
   curl_off_t connectTime = 0;
-  curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
+  api->easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+  api->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
   r.connected = connectTime > 0 || r.status != 0 || !r.headers.empty();
   r.ok = result == CURLE_OK;
   return r;
@@ -168,16 +164,17 @@ std::string RedirectTarget(const Response& r, const std::string& base) {
   for (const std::string& line : Split(r.headers, "\r\n")) {
     if (Find(line, "Location:", 1, true) == 1) location = Trim(line.substr(9));
   }
-  if (location.empty()) return {};
-  CURLU* u = curl_url();
+  const CurlApi* api = Curl();
+  if (location.empty() || !api) return {};
+  CURLU* u = api->url();
   std::string target;
-  if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(u, CURLUPART_URL, Canonical(location).c_str(), 0) == CURLUE_OK) {
+  if (api->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      api->url_set(u, CURLUPART_URL, Canonical(location).c_str(), 0) == CURLUE_OK) {
     char* full = nullptr;
-    if (curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK) target = full;
-    curl_free(full);
+    if (api->url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK) target = full;
+    api->free(full);
   }
-  curl_url_cleanup(u);
+  api->url_cleanup(u);
   return target;
 }
 
@@ -188,22 +185,24 @@ struct UrlParts {
 };
 
 bool Parts(const std::string& url, UrlParts* out) {
-  CURLU* u = curl_url();
-  bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  const CurlApi* api = Curl();
+  if (!api) return false;
+  CURLU* u = api->url();
+  bool ok = api->url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
   char *host = nullptr, *path = nullptr, *scheme = nullptr;
-  ok = ok && curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-       curl_url_get(u, CURLUPART_PATH, &path, 0) == CURLUE_OK &&
-       curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  ok = ok && api->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+       api->url_get(u, CURLUPART_PATH, &path, 0) == CURLUE_OK &&
+       api->url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
   if (ok) {
     out->host = AsciiLower(host);
     out->path = path;
     out->secure = std::string_view(scheme) == "https";
     ok = out->secure || std::string_view(scheme) == "http";
   }
-  curl_free(host);
-  curl_free(path);
-  curl_free(scheme);
-  curl_url_cleanup(u);
+  api->free(host);
+  api->free(path);
+  api->free(scheme);
+  api->url_cleanup(u);
   return ok;
 }
 
