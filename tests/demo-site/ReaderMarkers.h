@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -194,6 +195,12 @@ inline void UseTemporaryCookieStore() {
     std::filesystem::create_directories(dir);
     net::SetCookieFile((dir / "cookies.txt").string());
     net::SetTimeLimits(5, 5);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                      ("zorvik-demo-site-test-" + std::to_string(::getpid())),
+                                  ignored);
+    });
     return true;
   }();
   (void)once;
