@@ -26,13 +26,13 @@ enum class ControlKind {
 
 enum class Align { Left, Centre, Right };
 
-struct ColumnSpec {
+struct ColumnLayout {
   std::string title;
   int width = 0;
   Align align = Align::Left;
 };
 
-struct ControlSpec {
+struct ControlLayout {
   std::string name;
   ControlKind kind = ControlKind::Label;
   std::string parent;  // empty: the window
@@ -41,27 +41,27 @@ struct ControlSpec {
   bool hidden = false;
   bool hand = false;                // hand cursor over it
   std::string link;                 // a link box's initial address (may name "{ServiceBase}")
-  std::vector<ColumnSpec> columns;  // a list view's columns
+  std::vector<ColumnLayout> columns;  // a list view's columns
   bool singleSelection = true;
   std::string picture;  // a picture box's built-in picture, by name (empty: none)
 };
 
-struct MenuSpec {
+struct MenuLayout {
   std::string name;                // the top-level entry, never shown as a menu bar
   std::vector<std::string> items;  // captions in order
 };
 
-struct WindowSpec {
+struct WindowLayout {
   std::string name;
   int left = 0, top = 0, width = 0, height = 0;
   std::string caption;
   bool resizable = false;
   bool hidden = false;                // not visible (a drawing window)
-  std::vector<ControlSpec> controls;  // in creation order; parents before children
-  std::vector<MenuSpec> menus;
+  std::vector<ControlLayout> controls;  // in creation order; parents before children
+  std::vector<MenuLayout> menus;
 };
 
-// Built-in pictures that ControlSpec::picture names; the Qt backend draws them.
+// Built-in pictures that ControlLayout::picture names; the Qt backend draws them.
 inline constexpr char kPictureClosedBook[] = "closed-book";    // 30x30, a closed book
 inline constexpr char kPictureSearchFrame[] = "search-frame";  // 282x29, a rounded field frame
 // A grey panel with a dark border, one pixel narrower than its box (170x50 in a 171x50 box).
@@ -79,9 +79,9 @@ std::string ResolveLink(std::string_view link, std::string_view serviceBase);
 
 // The layout of a window by name ("MainWindow", "BookWindow", "BookshelfWindow",
 // "StripeCanvasWindow"); nullptr for an unknown name.
-const WindowSpec* FindLayout(std::string_view window);
+const WindowLayout* FindLayout(std::string_view window);
 
 // Every window layout, in the order above.
-const std::vector<WindowSpec>& AllLayouts();
+const std::vector<WindowLayout>& AllLayouts();
 
 }  // namespace zorvik::ui

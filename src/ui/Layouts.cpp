@@ -47,21 +47,21 @@ class Ctl {
     spec_.columns.push_back({Gbk(title), width, align});
     return *this;
   }
-  operator ControlSpec() const { return spec_; }
+  operator ControlLayout() const { return spec_; }
 
  private:
-  ControlSpec spec_;
+  ControlLayout spec_;
 };
 
-MenuSpec Menu(const char* name, std::initializer_list<const char*> items) {
-  MenuSpec menu{Gbk(name), {}};
+MenuLayout Menu(const char* name, std::initializer_list<const char*> items) {
+  MenuLayout menu{Gbk(name), {}};
   for (const char* item : items) menu.items.push_back(Gbk(item));
   return menu;
 }
 
-WindowSpec Window(const char* name, int left, int top, int width, int height, const char* caption,
+WindowLayout Window(const char* name, int left, int top, int width, int height, const char* caption,
                   bool resizable) {
-  WindowSpec window;
+  WindowLayout window;
   window.name = name;
   window.left = left;
   window.top = top;
@@ -74,9 +74,9 @@ WindowSpec Window(const char* name, int left, int top, int width, int height, co
 
 const char kTickerLink[] = "{ServiceBase}/?pagewisp";
 
-WindowSpec MainWindow() {
+WindowLayout MainWindow() {
   // The caption is set by the creation handler.
-  WindowSpec w = Window("MainWindow", 50, 50, 880, 650, "", false);
+  WindowLayout w = Window("MainWindow", 50, 50, 880, 650, "", false);
   w.controls = {
       // Top bar: ticker timers and strip, search field.
       Ctl(K::GroupBox, "分组框1", "", 8, 8, 856, 48),
@@ -156,9 +156,9 @@ WindowSpec MainWindow() {
   return w;
 }
 
-WindowSpec BookWindow() {
+WindowLayout BookWindow() {
   // The caption stays empty until the book information has loaded.
-  WindowSpec w = Window("BookWindow", 50, 50, 757, 586, "", true);
+  WindowLayout w = Window("BookWindow", 50, 50, 757, 586, "", true);
   w.controls = {
       // The reader; once shown it covers the book information.
       Ctl(K::GroupBox, "分组框1", "", 8, 8, 512, 528).Hidden(),
@@ -221,8 +221,8 @@ WindowSpec BookWindow() {
   return w;
 }
 
-WindowSpec BookshelfWindow() {
-  WindowSpec w = Window("BookshelfWindow", 50, 50, 779, 468, "书架", false);
+WindowLayout BookshelfWindow() {
+  WindowLayout w = Window("BookshelfWindow", 50, 50, 779, 468, "书架", false);
   w.controls = {
       // The loading sign stays hidden for the window's whole life.
       Ctl(K::PictureBox, "图片框1", "", 216, 168, 200, 32).Hidden().Picture(kPictureLoadingPanel),
@@ -242,9 +242,9 @@ WindowSpec BookshelfWindow() {
   return w;
 }
 
-WindowSpec StripeCanvasWindow() {
+WindowLayout StripeCanvasWindow() {
   // Never shown: it only lends its canvas to the striped list background.
-  WindowSpec w = Window("StripeCanvasWindow", 50, 50, 26, 71, "", false);
+  WindowLayout w = Window("StripeCanvasWindow", 50, 50, 26, 71, "", false);
   w.hidden = true;
   w.controls = {Ctl(K::Canvas, "画板", "", 8, 8, 5, 50)};
   return w;
@@ -252,15 +252,15 @@ WindowSpec StripeCanvasWindow() {
 
 }  // namespace
 
-const std::vector<WindowSpec>& AllLayouts() {
-  static const std::vector<WindowSpec> layouts = {MainWindow(), BookWindow(), BookshelfWindow(),
+const std::vector<WindowLayout>& AllLayouts() {
+  static const std::vector<WindowLayout> layouts = {MainWindow(), BookWindow(), BookshelfWindow(),
                                                   StripeCanvasWindow()};
   return layouts;
 }
 
-const WindowSpec* FindLayout(std::string_view window) {
-  for (const WindowSpec& spec : AllLayouts()) {
-    if (spec.name == window) return &spec;
+const WindowLayout* FindLayout(std::string_view window) {
+  for (const WindowLayout& layout : AllLayouts()) {
+    if (layout.name == window) return &layout;
   }
   return nullptr;
 }

@@ -21,22 +21,22 @@ using net::GbkToUtf8;
 using net::Utf8ToGbk;
 using K = ControlKind;
 
-const ControlSpec* FindControl(const WindowSpec& window, const std::string& gbkName) {
-  for (const ControlSpec& c : window.controls) {
+const ControlLayout* FindControl(const WindowLayout& window, const std::string& gbkName) {
+  for (const ControlLayout& c : window.controls) {
     if (c.name == gbkName) return &c;
   }
   return nullptr;
 }
 
-std::string WindowName(const ::testing::TestParamInfo<WindowSpec>& info) { return info.param.name; }
+std::string WindowName(const ::testing::TestParamInfo<WindowLayout>& info) { return info.param.name; }
 
-class LayoutStructure : public ::testing::TestWithParam<WindowSpec> {};
+class LayoutStructure : public ::testing::TestWithParam<WindowLayout> {};
 
 TEST_P(LayoutStructure, NamesAreUniqueAndParentsComeFirst) {
-  const WindowSpec& window = GetParam();
+  const WindowLayout& window = GetParam();
   ASSERT_NE(FindLayout(window.name), nullptr);
   std::set<std::string> seen;
-  for (const ControlSpec& c : window.controls) {
+  for (const ControlLayout& c : window.controls) {
     SCOPED_TRACE(GbkToUtf8(c.name));
     EXPECT_FALSE(c.name.empty());
     EXPECT_TRUE(c.parent.empty() || seen.contains(c.parent)) << "parent before child";
@@ -45,7 +45,7 @@ TEST_P(LayoutStructure, NamesAreUniqueAndParentsComeFirst) {
     EXPECT_GT(c.height, 0);
   }
   std::set<std::string> menus;
-  for (const MenuSpec& m : window.menus) {
+  for (const MenuLayout& m : window.menus) {
     EXPECT_TRUE(menus.insert(m.name).second);
     EXPECT_FALSE(seen.contains(m.name)) << "a menu shares no name with a control";
     EXPECT_FALSE(m.items.empty());
@@ -53,7 +53,7 @@ TEST_P(LayoutStructure, NamesAreUniqueAndParentsComeFirst) {
 }
 
 TEST_P(LayoutStructure, KindSpecificFieldsOnlyWhereTheyBelong) {
-  for (const ControlSpec& c : GetParam().controls) {
+  for (const ControlLayout& c : GetParam().controls) {
     SCOPED_TRACE(GbkToUtf8(c.name));
     EXPECT_EQ(!c.columns.empty(), c.kind == K::ListView);
     if (!c.link.empty()) {
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, LayoutStructure, ::testing::ValuesIn(AllLay
 
 TEST(Layouts, FindsTheFourWindowsInOrder) {
   std::vector<std::string> names;
-  for (const WindowSpec& w : AllLayouts()) {
+  for (const WindowLayout& w : AllLayouts()) {
     names.push_back(w.name);
     EXPECT_EQ(FindLayout(w.name), &w);
   }
@@ -102,7 +102,7 @@ TEST(Layouts, WindowsHaveTheirPlaceSizeCaptionAndBorder) {
   };
   for (const WindowRow& r : rows) {
     SCOPED_TRACE(r.name);
-    const WindowSpec* w = FindLayout(r.name);
+    const WindowLayout* w = FindLayout(r.name);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ((std::vector{w->left, w->top, w->width, w->height}),
               (std::vector{r.left, r.top, r.width, r.height}));
@@ -237,9 +237,9 @@ class ControlTable : public ::testing::TestWithParam<ControlRow> {};
 
 TEST_P(ControlTable, ControlIsAsTheTableGivesIt) {
   const ControlRow& r = GetParam();
-  const WindowSpec* window = FindLayout(r.window);
+  const WindowLayout* window = FindLayout(r.window);
   ASSERT_NE(window, nullptr);
-  const ControlSpec* c = FindControl(*window, Gbk(r.name));
+  const ControlLayout* c = FindControl(*window, Gbk(r.name));
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->kind, r.kind);
   EXPECT_EQ(c->parent, Utf8ToGbk(r.parent));
@@ -273,7 +273,7 @@ TEST(Layouts, TextsAreStoredAsGbkBytes) {
        "\xa1\xbe\xc4\xda\xc8\xdd\xbd\xe9\xc9\xdc\xa1\xbf\r\n\r\n    "},  // 【内容介绍】...
   };
   for (const Case& c : cases) {
-    const ControlSpec* control = FindControl(*FindLayout(c.window), Gbk(c.name));
+    const ControlLayout* control = FindControl(*FindLayout(c.window), Gbk(c.name));
     ASSERT_NE(control, nullptr) << c.name;
     EXPECT_EQ(control->text, c.gbk) << c.name;
   }
@@ -302,7 +302,7 @@ TEST(Layouts, HandCursorAndHiddenControlsAreExactlyThoseOfTheTables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
     std::vector<std::string> hand, hidden;
-    for (const ControlSpec& control : FindLayout(c.window)->controls) {
+    for (const ControlLayout& control : FindLayout(c.window)->controls) {
       if (control.hand) hand.push_back(GbkToUtf8(control.name));
       if (control.hidden) hidden.push_back(GbkToUtf8(control.name));
     }
@@ -318,11 +318,11 @@ TEST(Layouts, CatalogueLabelsSitInTwoColumnsOfFour) {
       {"最新入库_", "最近更新_", "点击总榜_", "总推荐榜_", "月排行榜_", "月推荐榜_", "周排行榜_",
        "周推荐榜_", "总收藏榜_", "总字数榜_"}};
   const char* const parents[2] = {"分组框2", "分组框4"};
-  const WindowSpec& main = *FindLayout("MainWindow");
+  const WindowLayout& main = *FindLayout("MainWindow");
   for (int group = 0; group < 2; ++group) {
     for (int i = 0; i < 10 && labels[group][i]; ++i) {
       SCOPED_TRACE(labels[group][i]);
-      const ControlSpec* c = FindControl(main, Gbk(labels[group][i]));
+      const ControlLayout* c = FindControl(main, Gbk(labels[group][i]));
       ASSERT_NE(c, nullptr);
       EXPECT_EQ(c->parent, Gbk(parents[group]));
       EXPECT_EQ((std::vector{c->left, c->top, c->width, c->height}),
@@ -343,10 +343,10 @@ TEST(Layouts, MemberPanelLabels) {
                         {"标签5", "会员积分_", 62},
                         {"标签7", "可藏书数_", 87},
                         {"标签6", "会员类型_", 109}};
-  const WindowSpec& main = *FindLayout("MainWindow");
+  const WindowLayout& main = *FindLayout("MainWindow");
   for (const Case& c : cases) {
-    const ControlSpec* caption = FindControl(main, Gbk(c.caption));
-    const ControlSpec* value = FindControl(main, Gbk(c.value));
+    const ControlLayout* caption = FindControl(main, Gbk(c.caption));
+    const ControlLayout* value = FindControl(main, Gbk(c.value));
     ASSERT_TRUE(caption && value) << c.value;
     EXPECT_EQ((std::vector{caption->left, caption->top, caption->width, caption->height}),
               (std::vector{12, c.top, 56, 16}));
@@ -359,7 +359,7 @@ TEST(Layouts, MemberPanelLabels) {
 TEST(Layouts, ListColumns) {
   struct Case {
     const char* window;
-    std::vector<ColumnSpec> columns;  // titles in UTF-8
+    std::vector<ColumnLayout> columns;  // titles in UTF-8
   };
   const Case cases[] = {
       {"MainWindow",
@@ -380,7 +380,7 @@ TEST(Layouts, ListColumns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
-    const ControlSpec* list = FindControl(*FindLayout(c.window), Gbk("超级列表框1"));
+    const ControlLayout* list = FindControl(*FindLayout(c.window), Gbk("超级列表框1"));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->singleSelection);
     ASSERT_EQ(list->columns.size(), c.columns.size());
@@ -395,8 +395,8 @@ TEST(Layouts, ListColumns) {
 TEST(Layouts, MenusAndTheirItemsInOrder) {
   auto items = [](const char* window) {
     std::vector<std::string> out;
-    const WindowSpec& w = *FindLayout(window);
-    for (const MenuSpec& m : w.menus) {
+    const WindowLayout& w = *FindLayout(window);
+    for (const MenuLayout& m : w.menus) {
       out.push_back(GbkToUtf8(m.name) + ":");
       for (const std::string& item : m.items) out.push_back(GbkToUtf8(item));
     }
@@ -411,7 +411,7 @@ TEST(Layouts, MenusAndTheirItemsInOrder) {
 
 TEST(Layouts, TickerLinksNameTheServiceBase) {
   for (const char* window : {"MainWindow", "BookWindow"}) {
-    const ControlSpec* ticker = FindControl(*FindLayout(window), Gbk("消息标签"));
+    const ControlLayout* ticker = FindControl(*FindLayout(window), Gbk("消息标签"));
     ASSERT_NE(ticker, nullptr);
     EXPECT_EQ(ticker->link, "{ServiceBase}/?pagewisp") << window;
   }

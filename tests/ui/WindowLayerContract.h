@@ -67,7 +67,7 @@ TEST_P(WindowLayerContract, NothingIsOpenBeforeItIsLoaded) {
 
 // Every window opens exactly as its layout describes; read back through the layer.
 TEST_P(WindowLayerContract, EveryWindowOpensAsItsLayoutDescribes) {
-  for (const WindowSpec& window : AllLayouts()) {
+  for (const WindowLayout& window : AllLayouts()) {
     SCOPED_TRACE(window.name);
     ui().LoadWindow(window.name);
     ASSERT_TRUE(ui().IsOpen(window.name));
@@ -77,7 +77,7 @@ TEST_P(WindowLayerContract, EveryWindowOpensAsItsLayoutDescribes) {
     EXPECT_EQ(ui().Top(window.name, ""), window.top);
     EXPECT_EQ(ui().OuterSize(window.name), (Size{window.width, window.height}));
     std::set<std::uintptr_t> handles = {ui().Handle(window.name, "")};
-    for (const ControlSpec& c : window.controls) {
+    for (const ControlLayout& c : window.controls) {
       SCOPED_TRACE(net::GbkToUtf8(c.name));
       EXPECT_EQ(ui().Left(window.name, c.name), c.left);
       EXPECT_EQ(ui().Top(window.name, c.name), c.top);

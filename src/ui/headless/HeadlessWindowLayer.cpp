@@ -32,7 +32,7 @@ struct HeadlessWindowLayer::Control {
 };
 
 struct HeadlessWindowLayer::Window {
-  const WindowSpec* spec = nullptr;
+  const WindowLayout* layout = nullptr;
   std::map<std::string, Control, std::less<>> controls;  // "" is the window itself
   std::string focused;
   bool closing = false;
@@ -241,7 +241,7 @@ Size HeadlessWindowLayer::ClientSize(std::string_view window) {
   Window* w = FindWindow(window);
   if (!w) return {};
   const Control& c = w->controls.at("");
-  const Size frame = w->spec->resizable ? kResizableFrame : kFixedFrame;
+  const Size frame = w->layout->resizable ? kResizableFrame : kFixedFrame;
   return {std::max(c.width - frame.width, 0), std::max(c.height - frame.height, 0)};
 }
 
@@ -328,22 +328,22 @@ void HeadlessWindowLayer::LoadWindow(std::string_view window) {
       front_ = window;
       return;
     }
-    const WindowSpec* spec = FindLayout(window);
-    if (!spec) return;
+    const WindowLayout* layout = FindLayout(window);
+    if (!layout) return;
     auto w = std::make_unique<Window>();
-    w->spec = spec;
+    w->layout = layout;
     Control& self = w->controls[""];
     self.isWindow = true;
-    self.name = spec->name;
-    self.text = spec->caption;
-    self.visible = !spec->hidden;
-    self.left = spec->left;
-    self.top = spec->top;
-    self.width = spec->width;
-    self.height = spec->height;
+    self.name = layout->name;
+    self.text = layout->caption;
+    self.visible = !layout->hidden;
+    self.left = layout->left;
+    self.top = layout->top;
+    self.width = layout->width;
+    self.height = layout->height;
     self.handle = nextHandle_ += 4;
     self.order = nextOrder_++;
-    for (const ControlSpec& cs : spec->controls) {
+    for (const ControlLayout& cs : layout->controls) {
       Control& c = w->controls[cs.name];
       c.name = cs.name;
       c.parent = cs.parent;
@@ -360,8 +360,8 @@ void HeadlessWindowLayer::LoadWindow(std::string_view window) {
       c.handle = nextHandle_ += 4;
       c.order = nextOrder_++;
     }
-    windows_.emplace(spec->name, std::move(w));
-    ++createdCounts_[spec->name];
+    windows_.emplace(layout->name, std::move(w));
+    ++createdCounts_[layout->name];
     front_ = window;
   }
   Raise(window, "", EventKind::Created);
@@ -429,20 +429,20 @@ int HeadlessWindowLayer::PopupMenu(std::string_view window, std::string_view men
     std::lock_guard lock(mu_);
     Window* w = FindWindow(window);
     if (!w) return -1;
-    auto spec = std::find_if(w->spec->menus.begin(), w->spec->menus.end(),
-                             [&](const MenuSpec& m) { return m.name == menu; });
-    if (spec == w->spec->menus.end()) return -1;
+    auto layout = std::find_if(w->layout->menus.begin(), w->layout->menus.end(),
+                             [&](const MenuLayout& m) { return m.name == menu; });
+    if (layout == w->layout->menus.end()) return -1;
     int choice = -1;
     if (!menuChoices_.empty()) {
       choice = menuChoices_.front();
       menuChoices_.pop_front();
     }
-    if (choice >= static_cast<int>(spec->items.size())) choice = -1;
+    if (choice >= static_cast<int>(layout->items.size())) choice = -1;
     popups_.push_back({std::string(window), std::string(menu),
                        at.value_or(Point{mouse_.x + 3, mouse_.y + 3}), choice});
     if (choice < 0) return -1;
     chosen.index = choice;
-    chosen.text = spec->items[choice];
+    chosen.text = layout->items[choice];
   }
   Raise(window, menu, EventKind::MenuItem, chosen);
   return chosen.index;
@@ -630,7 +630,7 @@ void HeadlessWindowLayer::ResizeClient(std::string_view window, int clientWidth,
     std::lock_guard lock(mu_);
     Window* w = FindWindow(window);
     if (!w) return;
-    const Size frame = w->spec->resizable ? kResizableFrame : kFixedFrame;
+    const Size frame = w->layout->resizable ? kResizableFrame : kFixedFrame;
     Control& c = w->controls.at("");
     c.width = clientWidth + frame.width;
     c.height = clientHeight + frame.height;

@@ -46,7 +46,7 @@ struct QtControl {
 
 struct QtWindow {
   std::string name;
-  const WindowSpec* spec = nullptr;
+  const WindowLayout* layout = nullptr;
   std::unique_ptr<QWidget> widget;                   // owns every control widget, timer and menu
   std::vector<std::unique_ptr<QtControl>> controls;  // in creation order
   std::map<std::string, QMenu*, std::less<>> menus;
@@ -58,7 +58,7 @@ struct QtWindow {
   QSize Frame() const {
     const QSize real = widget->frameGeometry().size() - widget->size();
     if (real.width() > 0 || real.height() > 0) return real;
-    return NominalFrame(spec && spec->resizable);
+    return NominalFrame(layout && layout->resizable);
   }
 
   QtControl* Find(std::string_view control) const {

@@ -425,19 +425,19 @@ void QtWindowLayer::LoadWindow(std::string_view window) {
       Activate(w);
       return;
     }
-    const WindowSpec* spec = FindLayout(window);
-    if (!spec) return;
-    const std::string name = spec->name;
-    auto built = windows_.emplace(name, builder_.Build(*spec)).first->second.get();
+    const WindowLayout* layout = FindLayout(window);
+    if (!layout) return;
+    const std::string name = layout->name;
+    auto built = windows_.emplace(name, builder_.Build(*layout)).first->second.get();
     RegisterLists(*built, true);
     Raise(MakeEvent(EventKind::Created, name));
     if (FindWindow(name) != built) return;  // the handler closed it already
     built->created = true;
-    if (spec->hidden || built->closing) return;
+    if (layout->hidden || built->closing) return;
     built->widget->setFocus();  // the window itself, so that no edit box takes the focus unasked
     built->widget->show();
     // Once shown the platform's decorations are known: the outer rectangle is the table's.
-    MoveWindow(*built, spec->left, spec->top, spec->width, spec->height);
+    MoveWindow(*built, layout->left, layout->top, layout->width, layout->height);
     Activate(built->widget.get());  // a window that opens takes the focus, as users expect
   });
 }

@@ -52,21 +52,21 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, ControlKind kind) {
   return label;
 }
 
-QTreeWidget* MakeList(const ControlSpec& spec, QWidget* parent) {
+QTreeWidget* MakeList(const ControlLayout& layout, QWidget* parent) {
   auto* list = new QTreeWidget(parent);
   list->setRootIsDecorated(false);
   list->setItemsExpandable(false);
   list->setUniformRowHeights(true);
   list->setAllColumnsShowFocus(true);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(spec.singleSelection ? QAbstractItemView::SingleSelection
+  list->setSelectionMode(layout.singleSelection ? QAbstractItemView::SingleSelection
                                               : QAbstractItemView::ExtendedSelection);
-  list->setColumnCount(static_cast<int>(spec.columns.size()));
+  list->setColumnCount(static_cast<int>(layout.columns.size()));
   list->header()->setStretchLastSection(false);
   list->header()->setSectionsMovable(false);
   QTreeWidgetItem* header = list->headerItem();
-  for (int i = 0; i < static_cast<int>(spec.columns.size()); ++i) {
-    const ColumnSpec& column = spec.columns[i];
+  for (int i = 0; i < static_cast<int>(layout.columns.size()); ++i) {
+    const ColumnLayout& column = layout.columns[i];
     header->setText(i, FromGbk(column.title));
     header->setTextAlignment(i, AlignmentOf(column.align));
     list->setColumnWidth(i, column.width);
@@ -76,28 +76,28 @@ QTreeWidget* MakeList(const ControlSpec& spec, QWidget* parent) {
 }
 
 // Keeps each list's alignments so that new rows take them.
-void RememberAlignments(QtControl& control, const ControlSpec& spec) {
-  for (const ColumnSpec& column : spec.columns)
+void RememberAlignments(QtControl& control, const ControlLayout& layout) {
+  for (const ColumnLayout& column : layout.columns)
     control.columnAlignments.push_back(static_cast<int>(AlignmentOf(column.align)));
 }
 
 }  // namespace
 
-std::unique_ptr<QtWindow> WindowBuilder::Build(const WindowSpec& spec) {
+std::unique_ptr<QtWindow> WindowBuilder::Build(const WindowLayout& layout) {
   auto window = std::make_unique<QtWindow>();
-  window->name = spec.name;
-  window->spec = &spec;
+  window->name = layout.name;
+  window->layout = &layout;
   window->widget = std::make_unique<QWidget>(nullptr, Qt::Window);
   QWidget* top = window->widget.get();
-  top->setObjectName(QString::fromStdString(spec.name));
-  top->setWindowTitle(FromGbk(spec.caption));
+  top->setObjectName(QString::fromStdString(layout.name));
+  top->setWindowTitle(FromGbk(layout.caption));
   top->setAttribute(Qt::WA_DeleteOnClose, false);
   top->setFocusPolicy(Qt::ClickFocus);
   // The table gives the outer size; the client area is what the decorations leave.
-  const QSize client = QSize(spec.width, spec.height) - NominalFrame(spec.resizable);
-  top->setGeometry(spec.left, spec.top, client.width(), client.height());
-  if (!spec.resizable) top->setFixedSize(client);
-  for (const ControlSpec& c : spec.controls) {
+  const QSize client = QSize(layout.width, layout.height) - NominalFrame(layout.resizable);
+  top->setGeometry(layout.left, layout.top, client.width(), client.height());
+  if (!layout.resizable) top->setFixedSize(client);
+  for (const ControlLayout& c : layout.controls) {
     QWidget* parent = top;
     if (!c.parent.empty()) {
       const QtControl* p = window->Find(c.parent);
@@ -105,43 +105,43 @@ std::unique_ptr<QtWindow> WindowBuilder::Build(const WindowSpec& spec) {
     }
     window->controls.push_back(MakeControl(c, *window, parent));
   }
-  MakeMenus(spec, *window);
-  events_.WatchWindow(top, spec.name);
+  MakeMenus(layout, *window);
+  events_.WatchWindow(top, layout.name);
   return window;
 }
 
-std::unique_ptr<QtControl> WindowBuilder::MakeControl(const ControlSpec& spec, QtWindow& window,
+std::unique_ptr<QtControl> WindowBuilder::MakeControl(const ControlLayout& layout, QtWindow& window,
                                                       QWidget* parent) {
   auto control = std::make_unique<QtControl>();
-  control->name = spec.name;
-  control->kind = spec.kind;
-  if (spec.kind == ControlKind::Timer) {
+  control->name = layout.name;
+  control->kind = layout.kind;
+  if (layout.kind == ControlKind::Timer) {
     control->timer = new QTimer(window.widget.get());
-    control->timerPlace = QRect(spec.left, spec.top, spec.width, spec.height);
-    const std::string name = window.name, timerName = spec.name;
+    control->timerPlace = QRect(layout.left, layout.top, layout.width, layout.height);
+    const std::string name = window.name, timerName = layout.name;
     QObject::connect(control->timer, &QTimer::timeout, &events_, [this, name, timerName] {
       events_.Sink().Raise(MakeEvent(EventKind::Timer, name, timerName));
     });
     return control;
   }
-  QWidget* w = MakeWidget(spec, *control, window, parent);
+  QWidget* w = MakeWidget(layout, *control, window, parent);
   control->widget = w;
   // Assistive technology reads a control's caption as its name (a group box's title follows
   // the handlers); the layout's name is there too, as the description.
-  w->setObjectName(FromGbk(spec.name));
-  w->setAccessibleDescription(FromGbk(spec.name));
-  w->setGeometry(spec.left, spec.top, spec.width, spec.height);
-  if (spec.hand || spec.kind == ControlKind::LinkBox) w->setCursor(Qt::PointingHandCursor);
-  if (spec.hidden) w->hide();
-  ApplyTextColour(*control, spec.kind == ControlKind::LinkBox ? 0xFF0000 : 0);
-  events_.WatchControl(w, window.name, spec.name, spec.kind);
+  w->setObjectName(FromGbk(layout.name));
+  w->setAccessibleDescription(FromGbk(layout.name));
+  w->setGeometry(layout.left, layout.top, layout.width, layout.height);
+  if (layout.hand || layout.kind == ControlKind::LinkBox) w->setCursor(Qt::PointingHandCursor);
+  if (layout.hidden) w->hide();
+  ApplyTextColour(*control, layout.kind == ControlKind::LinkBox ? 0xFF0000 : 0);
+  events_.WatchControl(w, window.name, layout.name, layout.kind);
   return control;
 }
 
-QWidget* WindowBuilder::MakeWidget(const ControlSpec& spec, QtControl& control, QtWindow& window,
+QWidget* WindowBuilder::MakeWidget(const ControlLayout& layout, QtControl& control, QtWindow& window,
                                    QWidget* parent) {
-  const QString text = FromGbk(spec.text);
-  switch (spec.kind) {
+  const QString text = FromGbk(layout.text);
+  switch (layout.kind) {
     case ControlKind::GroupBox: {
       auto* group = new QGroupBox(parent);
       group->setAutoFillBackground(true);  // a box shown over others covers them
@@ -151,7 +151,7 @@ QWidget* WindowBuilder::MakeWidget(const ControlSpec& spec, QtControl& control, 
     }
     case ControlKind::Label:
     case ControlKind::TransparentLabel:
-      return MakeLabel(text, parent, spec.kind);
+      return MakeLabel(text, parent, layout.kind);
     case ControlKind::Button: {
       auto* button = new QPushButton(parent);
       button->setAutoDefault(false);
@@ -162,8 +162,8 @@ QWidget* WindowBuilder::MakeWidget(const ControlSpec& spec, QtControl& control, 
     case ControlKind::EditBox:
     case ControlKind::PasswordBox: {
       auto* edit = new QLineEdit(text, parent);
-      edit->setAccessibleName(FromGbk(spec.name));
-      if (spec.kind == ControlKind::PasswordBox) {
+      edit->setAccessibleName(FromGbk(layout.name));
+      if (layout.kind == ControlKind::PasswordBox) {
         static StarPasswordStyle* const stars = new StarPasswordStyle;  // shared, never freed
         edit->setStyle(stars);
         edit->setEchoMode(QLineEdit::Password);
@@ -172,36 +172,36 @@ QWidget* WindowBuilder::MakeWidget(const ControlSpec& spec, QtControl& control, 
     }
     case ControlKind::MultiLineEditBox: {
       auto* edit = new QPlainTextEdit(parent);
-      edit->setAccessibleName(FromGbk(spec.name));
+      edit->setAccessibleName(FromGbk(layout.name));
       control.widget = edit;
       SetControlText(control, text);
       return edit;
     }
     case ControlKind::PictureBox: {
-      auto* box = MakeLabel(QString(), parent, spec.kind);
+      auto* box = MakeLabel(QString(), parent, layout.kind);
       box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      box->setAccessibleName(FromGbk(spec.name));
-      if (!spec.picture.empty()) box->setPixmap(BuiltInPicture(spec.picture));
+      box->setAccessibleName(FromGbk(layout.name));
+      if (!layout.picture.empty()) box->setPixmap(BuiltInPicture(layout.picture));
       return box;
     }
     case ControlKind::Canvas: {
       auto* canvas = new QWidget(parent);  // its children are clipped to it, as Qt does
-      canvas->setAccessibleName(FromGbk(spec.name));
+      canvas->setAccessibleName(FromGbk(layout.name));
       return canvas;
     }
     case ControlKind::LinkBox: {
-      auto* link = MakeLabel(text, parent, spec.kind);
+      auto* link = MakeLabel(text, parent, layout.kind);
       QFont font = link->font();
       font.setUnderline(true);
       link->setFont(font);
-      control.link = ResolveLink(spec.link, serviceBase_);
+      control.link = ResolveLink(layout.link, serviceBase_);
       return link;
     }
     case ControlKind::ListView: {
-      QTreeWidget* list = MakeList(spec, parent);
-      RememberAlignments(control, spec);
-      control.rows = std::make_shared<ListRows>(static_cast<int>(spec.columns.size()));
-      list->setAccessibleName(FromGbk(spec.name));
+      QTreeWidget* list = MakeList(layout, parent);
+      RememberAlignments(control, layout);
+      control.rows = std::make_shared<ListRows>(static_cast<int>(layout.columns.size()));
+      list->setAccessibleName(FromGbk(layout.name));
       return list;
     }
     case ControlKind::BrowserBox:
@@ -237,8 +237,8 @@ QWidget* WindowBuilder::MakeBrowserBox(QtControl& control, QtWindow& window, QWi
   return view;
 }
 
-void WindowBuilder::MakeMenus(const WindowSpec& spec, QtWindow& window) {
-  for (const MenuSpec& m : spec.menus) {
+void WindowBuilder::MakeMenus(const WindowLayout& layout, QtWindow& window) {
+  for (const MenuLayout& m : layout.menus) {
     auto* menu = new QMenu(window.widget.get());
     menu->setTitle(FromGbk(m.name));
     for (const std::string& item : m.items) menu->addAction(FromGbk(item));

@@ -18,15 +18,15 @@ class WindowBuilder {
   WindowBuilder(ControlEvents& events, std::string serviceBase)
       : events_(events), serviceBase_(std::move(serviceBase)) {}
 
-  std::unique_ptr<QtWindow> Build(const WindowSpec& spec);
+  std::unique_ptr<QtWindow> Build(const WindowLayout& layout);
 
  private:
-  std::unique_ptr<QtControl> MakeControl(const ControlSpec& spec, QtWindow& window,
+  std::unique_ptr<QtControl> MakeControl(const ControlLayout& layout, QtWindow& window,
                                          QWidget* parent);
-  QWidget* MakeWidget(const ControlSpec& spec, QtControl& control, QtWindow& window,
+  QWidget* MakeWidget(const ControlLayout& layout, QtControl& control, QtWindow& window,
                       QWidget* parent);
   QWidget* MakeBrowserBox(QtControl& control, QtWindow& window, QWidget* parent);
-  void MakeMenus(const WindowSpec& spec, QtWindow& window);
+  void MakeMenus(const WindowLayout& layout, QtWindow& window);
 
   ControlEvents& events_;
   std::string serviceBase_;

@@ -82,11 +82,11 @@ Qt::Alignment HorizontalOf(Align a) {
   return a == Align::Centre ? Qt::AlignHCenter : a == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-void ExpectListColumns(QTreeWidget& list, const ControlSpec& c) {
+void ExpectListColumns(QTreeWidget& list, const ControlLayout& c) {
   ASSERT_EQ(list.columnCount(), static_cast<int>(c.columns.size()));
   EXPECT_TRUE(list.header()->isVisible() || list.isHidden());
   for (int i = 0; i < list.columnCount(); ++i) {
-    const ColumnSpec& column = c.columns[i];
+    const ColumnLayout& column = c.columns[i];
     SCOPED_TRACE(i);
     EXPECT_EQ(list.headerItem()->text(i), qt::FromGbk(column.title));
     EXPECT_EQ(list.isColumnHidden(i), column.width == 0);
@@ -103,14 +103,14 @@ void ExpectListColumns(QTreeWidget& list, const ControlSpec& c) {
 // Every control of the four layouts, read back from the widgets: kind, parent, place, text,
 // state, cursor, columns and pictures.
 TEST_F(QtWindowLayerTest, EveryControlIsTheWidgetOfItsKindUnderItsParent) {
-  for (const WindowSpec& window : AllLayouts()) {
+  for (const WindowLayout& window : AllLayouts()) {
     SCOPED_TRACE(window.name);
     ui.LoadWindow(window.name);
     QWidget* top = ui.Widget(window.name, "");
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->windowTitle(), qt::FromGbk(window.caption));
     EXPECT_EQ(top->minimumSize() == top->maximumSize(), !window.resizable) << "fixed border";
-    for (const ControlSpec& c : window.controls) {
+    for (const ControlLayout& c : window.controls) {
       SCOPED_TRACE(net::GbkToUtf8(c.name));
       if (c.kind == ControlKind::Timer) {
         EXPECT_EQ(ui.Widget(window.name, c.name), nullptr) << "a timer is no widget";
