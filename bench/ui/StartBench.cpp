@@ -68,6 +68,10 @@ BENCHMARK_CAPTURE(StartToShown, BareQtWindow, ZORVIK_BARE_PROGRAM)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
+BENCHMARK_CAPTURE(StartToShown, BareQtWindowWithText, ZORVIK_BARE_TEXT_PROGRAM)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 BENCHMARK_CAPTURE(StartToShown, ReaderMainWindow, ZORVIK_READER_PROGRAM)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
