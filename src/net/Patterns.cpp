@@ -72,11 +72,43 @@ std::string LiteralPrefix(std::string_view pattern) {
   return prefix;
 }
 
+// Finds one fixed text again and again (Horspool): its skip table is made once, where memmem
+// would set up its own on every call, which dominates on the short spans between row parts.
+class Finder {
+ public:
+  Finder() = default;
+  explicit Finder(std::string needle) : needle_(std::move(needle)) {
+    const size_t n = needle_.size();
+    for (size_t& s : skip_) s = n;
+    for (size_t i = 0; i + 1 < n; ++i) skip_[static_cast<unsigned char>(needle_[i])] = n - 1 - i;
+  }
+  const std::string& Needle() const { return needle_; }
+
+  // First place of the needle in [from, end), or nullptr.
+  const char* In(const char* from, const char* end) const {
+    const size_t n = needle_.size();
+    if (n == 0) return from;
+    if (static_cast<size_t>(end - from) < n) return nullptr;
+    if (n == 1) return static_cast<const char*>(std::memchr(from, needle_[0], end - from));
+    const char last = needle_[n - 1];
+    for (const char* p = from; p + n <= end;) {
+      const char c = p[n - 1];
+      if (c == last && std::memcmp(p, needle_.data(), n - 1) == 0) return p;
+      p += skip_[static_cast<unsigned char>(c)];
+    }
+    return nullptr;
+  }
+
+ private:
+  std::string needle_;
+  size_t skip_[256] = {};
+};
+
 // A piece of fixed length between two lazy "match anything" groups; '.' stands for any byte.
 struct Segment {
   std::string bytes;
   std::string wild;    // 1 where bytes[i] is '.', any byte
-  std::string anchor;  // its longest run of fixed bytes, found with memmem
+  Finder anchor;  // its longest run of fixed bytes
   size_t anchorAt = 0;
 
   bool MatchesAt(const char* p) const {
@@ -89,31 +121,28 @@ struct Segment {
   // First place at or after `from` where the segment stands wholly before `end`.
   const char* FindIn(const char* from, const char* end) const {
     if (static_cast<size_t>(end - from) < bytes.size()) return nullptr;
-    if (anchor.empty()) return from;
-    const char* last = end - bytes.size();
-    for (const char* p = from + anchorAt; p <= last + anchorAt;) {
-      const void* hit = memmem(p, static_cast<size_t>(last + anchorAt - p) + anchor.size(),
-                               anchor.data(), anchor.size());
+    if (anchor.Needle().empty()) return from;
+    const char* anchorEnd = end - (bytes.size() - anchorAt - anchor.Needle().size());
+    for (const char* p = from + anchorAt;;) {
+      const char* hit = anchor.In(p, anchorEnd);
       if (!hit) return nullptr;
-      const char* start = static_cast<const char*>(hit) - anchorAt;
-      if (MatchesAt(start)) return start;
-      p = static_cast<const char*>(hit) + 1;
+      if (MatchesAt(hit - anchorAt)) return hit - anchorAt;
+      p = hit + 1;
     }
-    return nullptr;
   }
 };
 
 Segment MakeSegment(std::string bytes, std::string wild) {
   Segment s{std::move(bytes), std::move(wild), {}, 0};
+  size_t bestAt = 0, bestLen = 0;
   for (size_t i = 0; i < s.bytes.size();) {
     size_t j = i;
     while (j < s.bytes.size() && !s.wild[j]) ++j;
-    if (j - i > s.anchor.size()) {
-      s.anchor = s.bytes.substr(i, j - i);
-      s.anchorAt = i;
-    }
+    if (j - i > bestLen) bestAt = i, bestLen = j - i;
     i = j + 1;
   }
+  s.anchor = Finder(s.bytes.substr(bestAt, bestLen));
+  s.anchorAt = bestAt;
   return s;
 }
 
@@ -153,7 +182,7 @@ std::optional<std::vector<Segment>> SimpleSegments(std::string_view pattern) {
 
 struct Pattern::Impl {
   std::optional<boost::regex> re;  // empty when the pattern does not compile
-  std::string prefix;
+  Finder prefix;
   std::optional<std::vector<Segment>> segments;
 
   // The match anchored at start inside [start, end), or nullptr.
@@ -188,8 +217,10 @@ Pattern::Pattern(std::string_view gbkPattern, Engine engine) : impl_(std::make_u
   } catch (const std::runtime_error&) {
     return;  // a pattern that does not compile matches nothing
   }
-  impl_->prefix = LiteralPrefix(gbkPattern);
-  if (!impl_->prefix.empty() && engine == Engine::Auto) impl_->segments = SimpleSegments(gbkPattern);
+  impl_->prefix = Finder(LiteralPrefix(gbkPattern));
+  if (!impl_->prefix.Needle().empty() && engine == Engine::Auto) {
+    impl_->segments = SimpleSegments(gbkPattern);
+  }
 }
 
 Pattern::~Pattern() = default;
@@ -202,7 +233,7 @@ std::vector<std::string> Pattern::AllMatches(std::string_view text) const {
   const char* const begin = text.data();
   const char* const end = text.data() + text.size();
 
-  if (impl_->prefix.empty()) {
+  if (impl_->prefix.Needle().empty()) {
     // No fixed opening text: the plain search, each continuing where the last match ended.
     boost::cmatch m;
     const char* pos = begin;
@@ -217,24 +248,21 @@ std::vector<std::string> Pattern::AllMatches(std::string_view text) const {
     return matches;
   }
 
-  // Every match starts with the prefix: find each row start with memmem and match there,
+  // Every match starts with the prefix: find each row start and match there,
   // anchored, inside the slice up to the next row start (a row that never closes then costs
   // only its own bytes). On a page whose rows all close this gives exactly the plain search's
   // matches.
-  const std::string& prefix = impl_->prefix;
+  const Finder& prefix = impl_->prefix;
+  const size_t prefixSize = prefix.Needle().size();
   auto next = [&](const char* from) -> const char* {
-    if (from >= end || static_cast<size_t>(end - from) < prefix.size()) return nullptr;
-    return static_cast<const char*>(memmem(from, static_cast<size_t>(end - from), prefix.data(),
-                                           prefix.size()));
+    return from >= end ? nullptr : prefix.In(from, end);
   };
   const char* start = next(begin);
   while (start) {
     const char* following = next(start + 1);
     const char* sliceEnd = following ? following : end;
     if (static_cast<size_t>(sliceEnd - start) > kMaxMatchSpan) sliceEnd = start + kMaxMatchSpan;
-    if (sliceEnd - start < static_cast<std::ptrdiff_t>(prefix.size())) {
-      sliceEnd = start + prefix.size();
-    }
+    if (sliceEnd - start < static_cast<std::ptrdiff_t>(prefixSize)) sliceEnd = start + prefixSize;
     if (const char* matchEnd = impl_->MatchAt(start, sliceEnd)) {
       matches.emplace_back(start, matchEnd);
       const char* after = matchEnd == start ? start + 1 : matchEnd;
