@@ -1,5 +1,6 @@
 #include "ServiceHost.h"
 
+#include "Http.h"
 #include "net/Gbk.h"
 
 namespace zorvik::demo {
@@ -7,30 +8,6 @@ namespace zorvik::demo {
 using net::Gbk;
 
 namespace {
-
-// A value inside a double-quoted XML attribute.
-std::string XmlAttribute(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string MakerPage(const std::string& title, const std::string& body) {
   return Gbk("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
@@ -90,9 +67,9 @@ ServiceHost::ServiceHost(const std::string& serviceBase, const std::string& site
       Reply{200,
             kXml,
             Gbk("<?xml version=\"1.0\" encoding=\"gbk\"?>\r\n<最新版本>\r\n  <版本信息 版本号=\"") +
-                XmlAttribute(hostVersion) + Gbk("\" 版本名称=\"") + XmlAttribute(name) +
-                Gbk("\" 升级说明=\"") + XmlAttribute(notes) + Gbk("\" 下载地址=\"") +
-                XmlAttribute(serviceBase + "/archives/download") + Gbk("\" />\r\n</最新版本>\r\n"),
+                EscapeHtml(hostVersion) + Gbk("\" 版本名称=\"") + EscapeHtml(name) +
+                Gbk("\" 升级说明=\"") + EscapeHtml(notes) + Gbk("\" 下载地址=\"") +
+                EscapeHtml(serviceBase + "/archives/download") + Gbk("\" />\r\n</最新版本>\r\n"),
             {}};
 
   AddPage("/archives/166", Gbk("关于Zorvik小说阅读器"),
@@ -108,7 +85,7 @@ ServiceHost::ServiceHost(const std::string& serviceBase, const std::string& site
   AddPage("/archives/172", Gbk("如何使用书签"),
           Gbk("<p>登陆会员后，在章节页面点击右键，选择“设置书签”即可。</p>\r\n"));
   AddPage("/archives/download", Gbk("下载Zorvik小说阅读器"),
-          Gbk("<p>最新版本：") + XmlAttribute(hostVersion) +
+          Gbk("<p>最新版本：") + EscapeHtml(hostVersion) +
               Gbk("</p>\r\n<p><a href=\"/down/ZorvikReader.zip\">点击下载</a></p>\r\n"));
   home_ = MakerPage(Gbk("Zorvik软件工作室"),
                     Gbk("<p>Zorvik小说阅读器 —— 去掉弹窗，看书更清爽。</p>\r\n"
