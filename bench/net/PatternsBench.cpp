@@ -10,7 +10,8 @@
 namespace {
 
 void Report(benchmark::State& state, const std::string& page) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(page.size()));
   state.counters["page_KB"] = static_cast<double>(page.size()) / 1024;
 }
 
@@ -38,7 +39,8 @@ void BM_MemmemScanCatalogPage(benchmark::State& state) {
 }
 
 void BM_BrokenCatalogPage(benchmark::State& state) {
-  const std::string page = zorvik::test::BrokenCatalogPage(static_cast<size_t>(state.range(0)) << 20);
+  const std::string page =
+      zorvik::test::BrokenCatalogPage(static_cast<size_t>(state.range(0)) << 20);
   zorvik::net::Pattern pattern(zorvik::test::kCatalogRowPattern);
   for (auto _ : state) benchmark::DoNotOptimize(pattern.AllMatches(page));
   Report(state, page);

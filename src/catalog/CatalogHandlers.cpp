@@ -67,7 +67,8 @@ void OpenSelectedBook(const app::Context& ctx) {
   ui::WindowLayer& ui = ctx.ui;
   int row = ui.Selection(kMainWindow, BookList());
   app::Book book{ui.Cell(kMainWindow, BookList(), row, 0), ui.Cell(kMainWindow, BookList(), row, 1),
-                 ui.Cell(kMainWindow, BookList(), row, 2), ui.Cell(kMainWindow, BookList(), row, 4)};
+                 ui.Cell(kMainWindow, BookList(), row, 2),
+                 ui.Cell(kMainWindow, BookList(), row, 4)};
   const bool open = !book.id.empty();
   ctx.state.currentBook.Set(std::move(book));
   if (open) ui.LoadWindow("BookWindow");
@@ -105,7 +106,8 @@ void LoadRankingPage(const app::Context& ctx) {
 }
 
 void LoadCatalogPage(const app::Context& ctx) {
-  const std::string url = ctx.state.currentListUrl.Get() + std::to_string(ctx.state.currentPage.Get());
+  const std::string url =
+      ctx.state.currentListUrl.Get() + std::to_string(ctx.state.currentPage.Get());
   ListPage page = ParseCatalogPage(net::FetchPage(url));
   WriteRows(ctx.ui, page.rows);
   ShowPageText(ctx, page);
@@ -114,9 +116,8 @@ void LoadCatalogPage(const app::Context& ctx) {
 
 void LoadSearchResults(const app::Context& ctx) {
   const std::string key = net::UrlEncode(net::Trim(ctx.ui.Text(kMainWindow, SearchBox())));
-  const std::string url =
-      net::ReplaceAll(ctx.settings.siteBase + "/Book/Search.aspx?SearchClass=1&SearchKey={Key}",
-                      "{Key}", key);
+  const std::string url = net::ReplaceAll(
+      ctx.settings.siteBase + "/Book/Search.aspx?SearchClass=1&SearchKey={Key}", "{Key}", key);
   ListPage page = ParseSearchPage(net::FetchPage(url));
   if (page.rows.empty()) {
     ctx.ui.MessageBox(net::Gbk("没有获任何数据!"), ui::kMbWarning, net::Gbk("Zorvik小说阅读器"));
@@ -149,8 +150,10 @@ void SelectLabel(const app::Context& ctx, const CatalogLabel& label) {
 
 void Install(const app::Context& ctx, MainWindowHooks hooks) {
   ui::WindowLayer& ui = ctx.ui;
-  ui.On(kMainWindow, "", EventKind::Created, [ctx, hooks](const ui::Event&) { OnCreated(ctx, hooks); });
-  ui.On(kMainWindow, "", EventKind::WillBeDestroyed, [ctx](const ui::Event&) { ctx.ui.ExitProgram(0); });
+  ui.On(kMainWindow, "", EventKind::Created,
+        [ctx, hooks](const ui::Event&) { OnCreated(ctx, hooks); });
+  ui.On(kMainWindow, "", EventKind::WillBeDestroyed,
+        [ctx](const ui::Event&) { ctx.ui.ExitProgram(0); });
   for (const CatalogLabel& label : CatalogLabels()) {
     ui.On(kMainWindow, label.control, EventKind::LeftButtonReleased,
           [ctx, &label](const ui::Event&) { SelectLabel(ctx, label); });
@@ -169,16 +172,17 @@ void Install(const app::Context& ctx, MainWindowHooks hooks) {
   }
   ui.On(kMainWindow, GoButton(), EventKind::Clicked,
         [ctx](const ui::Event&) { Page(ctx, PageAction::Go); });
-  ui.On(kMainWindow, PageBox(), EventKind::GotFocus, [ctx](const ui::Event&) {
-    ctx.ui.SetDefaultButton(kMainWindow, GoButton(), true);
-  });
-  ui.On(kMainWindow, PageBox(), EventKind::LostFocus, [ctx](const ui::Event&) {
-    ctx.ui.SetDefaultButton(kMainWindow, GoButton(), false);
-  });
+  ui.On(kMainWindow, PageBox(), EventKind::GotFocus,
+        [ctx](const ui::Event&) { ctx.ui.SetDefaultButton(kMainWindow, GoButton(), true); });
+  ui.On(kMainWindow, PageBox(), EventKind::LostFocus,
+        [ctx](const ui::Event&) { ctx.ui.SetDefaultButton(kMainWindow, GoButton(), false); });
 
-  ui.On(kMainWindow, SearchBox(), EventKind::GotFocus, [ctx](const ui::Event&) { SearchGotFocus(ctx); });
-  ui.On(kMainWindow, SearchBox(), EventKind::LostFocus, [ctx](const ui::Event&) { SearchLostFocus(ctx); });
-  ui.On(kMainWindow, SearchButton(), EventKind::Clicked, [ctx](const ui::Event&) { StartSearch(ctx); });
+  ui.On(kMainWindow, SearchBox(), EventKind::GotFocus,
+        [ctx](const ui::Event&) { SearchGotFocus(ctx); });
+  ui.On(kMainWindow, SearchBox(), EventKind::LostFocus,
+        [ctx](const ui::Event&) { SearchLostFocus(ctx); });
+  ui.On(kMainWindow, SearchButton(), EventKind::Clicked,
+        [ctx](const ui::Event&) { StartSearch(ctx); });
 }
 
 }  // namespace zorvik::catalog

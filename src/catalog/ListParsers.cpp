@@ -51,8 +51,8 @@ ListPage ParseRankingPage(std::string_view page) {
   for (const std::string& match : RankingRowPattern().AllMatches(section)) {
     std::string row = TextBetween(match, "width:42%;", "</ul>", false, 2);
     ListRow r;
-    r.bookId = Trim(TextAfterLastBetween(row, "width:42%;\"><a href=\"/Book/",
-                                         "/Index.aspx\"><font color="));
+    r.bookId = Trim(
+        TextAfterLastBetween(row, "width:42%;\"><a href=\"/Book/", "/Index.aspx\"><font color="));
     r.title = Trim(TextAfterLastBetween(row, "#006699\">", "</font></a>"));
     r.latestChapter = Trim(TextAfterLastBetween(row, ".shtml\">", "</a></li>"));
     r.author = Trim(TextAfterLastBetween(row, "SearchKey=", "\">"));
@@ -69,7 +69,8 @@ ListPage ParseCatalogPage(std::string_view page) {
   ListPage out;
   for (const std::string& row : CatalogRowPattern().AllMatches(page)) {
     ListRow r;
-    r.bookId = Trim(TextAfterLastBetween(row, "style=\"width:48%;\"><a href=\"/Book/", "/Index.aspx\">"));
+    r.bookId =
+        Trim(TextAfterLastBetween(row, "style=\"width:48%;\"><a href=\"/Book/", "/Index.aspx\">"));
     r.title = Trim(net::ReplaceAll(TextAfterLastBetween(row, "Index.aspx\">", "</a>  &nbsp;&nbsp;"),
                                    Gbk("txt下载"), ""));
     r.latestChapter = Trim(TextAfterLastBetween(row, ".shtml\">", "</a></li><li class="));
@@ -85,7 +86,8 @@ ListPage ParseSearchPage(std::string_view page) {
   ListPage out;
   for (const std::string& row : SearchRowPattern().AllMatches(page)) {
     ListRow r;
-    r.bookId = Trim(TextBetween(row, "style=\"line-height:28px;\"><a href=\"/Book/", "/Index.aspx"));
+    r.bookId =
+        Trim(TextBetween(row, "style=\"line-height:28px;\"><a href=\"/Book/", "/Index.aspx"));
     r.title = Trim(TextBetween(row, "#006699\">", "</font></b></a>"));
     r.latestChapter = Trim(TextAfterLastBetween(row, "_blank\">", "</a> | "));
     r.author = Trim(TextBetween(row, ".aspx\">", "</a> | <a href="));

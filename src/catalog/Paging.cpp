@@ -49,9 +49,10 @@ PagingDecision DecidePaging(PageAction action, int rowCount, int currentPage,
     case PageAction::Go: {
       const double n = net::ReadNumber(typed);
       if (n - 1 < -kTolerance || n - last > kTolerance) {
-        return {std::nullopt,
-                net::Gbk("输入的页码有误,一共才") + std::string(lastPage) + net::Gbk(",请重新输入!"),
-                true};
+        return {
+            std::nullopt,
+            net::Gbk("输入的页码有误,一共才") + std::string(lastPage) + net::Gbk(",请重新输入!"),
+            true};
       }
       return {ToPage(n), {}, false};
     }

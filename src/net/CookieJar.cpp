@@ -110,8 +110,8 @@ void CookieJar::SaveLocked() {
   for (const Cookie& c : cookies_) {
     if (c.expires <= now) continue;
     out += c.domain + '\t' + (c.subdomains ? "TRUE" : "FALSE") + '\t' + c.path + '\t' +
-           (c.secure ? "TRUE" : "FALSE") + '\t' + std::to_string(c.expires) + '\t' + c.name +
-           '\t' + c.value + '\n';
+           (c.secure ? "TRUE" : "FALSE") + '\t' + std::to_string(c.expires) + '\t' + c.name + '\t' +
+           c.value + '\n';
   }
   bool ok = write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
   ok = fsync(fd) == 0 && ok;
@@ -198,8 +198,9 @@ std::string CookieJar::HeaderFor(std::string_view host, std::string_view path, b
     if (c.secure && !secure) continue;
     if (DomainMatches(c, h) && PathMatches(c.path, p)) hits.push_back(&c);
   }
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const Cookie* a, const Cookie* b) { return a->path.size() > b->path.size(); });
+  std::stable_sort(hits.begin(), hits.end(), [](const Cookie* a, const Cookie* b) {
+    return a->path.size() > b->path.size();
+  });
   std::string out;
   for (const Cookie* c : hits) {
     if (!out.empty()) out += "; ";

@@ -12,7 +12,7 @@
 namespace zorvik::net {
 
 struct Cookie {
-  std::string domain;      // host, or the domain it covers with its subdomains
+  std::string domain;  // host, or the domain it covers with its subdomains
   bool subdomains = false;
   std::string path = "/";
   bool secure = false;

@@ -16,7 +16,8 @@ const CurlApi* Load() {
   if (!lib) return nullptr;
   static CurlApi api;
   decltype(&curl_global_init) globalInit = nullptr;
-  bool ok = Bind(lib, "curl_global_init", globalInit) && Bind(lib, "curl_easy_init", api.easy_init) &&
+  bool ok = Bind(lib, "curl_global_init", globalInit) &&
+            Bind(lib, "curl_easy_init", api.easy_init) &&
             Bind(lib, "curl_easy_cleanup", api.easy_cleanup) &&
             Bind(lib, "curl_easy_setopt", api.easy_setopt) &&
             Bind(lib, "curl_easy_getinfo", api.easy_getinfo) &&
@@ -28,10 +29,10 @@ const CurlApi* Load() {
             Bind(lib, "curl_multi_poll", api.multi_poll) &&
             Bind(lib, "curl_multi_info_read", api.multi_info_read) &&
             Bind(lib, "curl_slist_append", api.slist_append) &&
-            Bind(lib, "curl_slist_free_all", api.slist_free_all) && Bind(lib, "curl_url", api.url) &&
-            Bind(lib, "curl_url_cleanup", api.url_cleanup) && Bind(lib, "curl_url_set", api.url_set) &&
-            Bind(lib, "curl_url_get", api.url_get) && Bind(lib, "curl_free", api.free) &&
-            Bind(lib, "curl_getdate", api.getdate);
+            Bind(lib, "curl_slist_free_all", api.slist_free_all) &&
+            Bind(lib, "curl_url", api.url) && Bind(lib, "curl_url_cleanup", api.url_cleanup) &&
+            Bind(lib, "curl_url_set", api.url_set) && Bind(lib, "curl_url_get", api.url_get) &&
+            Bind(lib, "curl_free", api.free) && Bind(lib, "curl_getdate", api.getdate);
   if (!ok || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
   return &api;  // the library stays loaded for the program's life
 }

@@ -1,6 +1,5 @@
 #include "net/Fetch.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -81,8 +80,8 @@ std::string Canonical(std::string_view url) {
 }
 
 struct Request {
-  std::string url;      // the full address for curl
-  std::string verb;     // request method as sent
+  std::string url;   // the full address for curl
+  std::string verb;  // request method as sent
   bool post = false;
   std::string_view body;
   std::vector<std::string> headerLines;  // in order; "Name:" alone removes curl's own
@@ -318,8 +317,8 @@ std::string FetchPageBytes(std::string_view url, std::string_view method, std::s
   Response r = PerformFollowing(std::move(req), host);
   if (!r.connected) return failure;
 
-  std::string block = r.headers.size() + 1 <= kHeaderBlock ? r.headers
-                                                            : std::string(kHeaderBlock, ' ');
+  std::string block =
+      r.headers.size() + 1 <= kHeaderBlock ? r.headers : std::string(kHeaderBlock, ' ');
   if (r.headers.empty()) block = std::string(kHeaderBlock, ' ');
   if (responseHeaders) *responseHeaders = block;
   CaptureCookies(block, host);

@@ -54,7 +54,8 @@ std::string LiteralPrefix(std::string_view pattern) {
       ++i;
     } else if (c == '\\') {
       // An escaped punctuation character is literal; any other escape ends the prefix.
-      bool literal = i + 1 < pattern.size() && std::ispunct(static_cast<unsigned char>(pattern[i + 1]));
+      bool literal =
+          i + 1 < pattern.size() && std::ispunct(static_cast<unsigned char>(pattern[i + 1]));
       if (literal && inPrefix) prefix += pattern[i + 1], lastCharLen = 1;
       if (!literal) inPrefix = false;
       ++i;
@@ -62,7 +63,8 @@ std::string LiteralPrefix(std::string_view pattern) {
       return {};
     } else if (IsRegexMeta(c)) {
       // A quantifier applies to the last character, which then is no fixed text.
-      if (inPrefix && std::strchr("*?{+", c) && lastCharLen) prefix.resize(prefix.size() - lastCharLen);
+      if (inPrefix && std::strchr("*?{+", c) && lastCharLen)
+        prefix.resize(prefix.size() - lastCharLen);
       inPrefix = false;
     } else if (inPrefix) {
       prefix += static_cast<char>(c);
@@ -107,8 +109,8 @@ class Finder {
 // A piece of fixed length between two lazy "match anything" groups; '.' stands for any byte.
 struct Segment {
   std::string bytes;
-  std::string wild;    // 1 where bytes[i] is '.', any byte
-  Finder anchor;  // its longest run of fixed bytes
+  std::string wild;  // 1 where bytes[i] is '.', any byte
+  Finder anchor;     // its longest run of fixed bytes
   size_t anchorAt = 0;
 
   bool MatchesAt(const char* p) const {

@@ -41,7 +41,8 @@ size_t FindOffset(std::string_view text, std::string_view needle, size_t from, b
   if (needle.size() > text.size()) return std::string_view::npos;
   const size_t last = text.size() - needle.size();
   const Byte first = static_cast<Byte>(needle[0]);
-  const bool fastFirst = !ignoreCase || !((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
+  const bool fastFirst =
+      !ignoreCase || !((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
   for (size_t i = 0; i <= last;) {
     if (i >= from) {
       // Jump straight to the next byte that can start the needle, then realign to the

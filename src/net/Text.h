@@ -23,8 +23,8 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
                                bool ignoreCase = false);
 
 // Every occurrence of needle replaced, left to right, double-byte aware.
-std::string ReplaceAll(std::string_view text, std::string_view needle,
-                       std::string_view replacement, bool ignoreCase = false);
+std::string ReplaceAll(std::string_view text, std::string_view needle, std::string_view replacement,
+                       bool ignoreCase = false);
 
 // n bytes of text from the 1-based position p; empty when p < 1, p beyond the end or n <= 0;
 // clipped at the end.

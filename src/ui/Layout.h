@@ -39,8 +39,8 @@ struct ControlLayout {
   int left = 0, top = 0, width = 0, height = 0;
   std::string text;  // caption or initial text
   bool hidden = false;
-  bool hand = false;                // hand cursor over it
-  std::string link;                 // a link box's initial address (may name "{ServiceBase}")
+  bool hand = false;                  // hand cursor over it
+  std::string link;                   // a link box's initial address (may name "{ServiceBase}")
   std::vector<ColumnLayout> columns;  // a list view's columns
   bool singleSelection = true;
   std::string picture;  // a picture box's built-in picture, by name (empty: none)
@@ -56,7 +56,7 @@ struct WindowLayout {
   int left = 0, top = 0, width = 0, height = 0;
   std::string caption;
   bool resizable = false;
-  bool hidden = false;                // not visible (a drawing window)
+  bool hidden = false;                  // not visible (a drawing window)
   std::vector<ControlLayout> controls;  // in creation order; parents before children
   std::vector<MenuLayout> menus;
 };

@@ -18,39 +18,39 @@ class Ctl {
  public:
   Ctl(K kind, const char* name, const char* parent, int left, int top, int width, int height,
       const char* text = "") {
-    spec_.kind = kind;
-    spec_.name = Gbk(name);
-    spec_.parent = Gbk(parent);
-    spec_.left = left;
-    spec_.top = top;
-    spec_.width = width;
-    spec_.height = height;
-    spec_.text = Gbk(text);
+    layout_.kind = kind;
+    layout_.name = Gbk(name);
+    layout_.parent = Gbk(parent);
+    layout_.left = left;
+    layout_.top = top;
+    layout_.width = width;
+    layout_.height = height;
+    layout_.text = Gbk(text);
   }
   Ctl& Hidden() {
-    spec_.hidden = true;
+    layout_.hidden = true;
     return *this;
   }
   Ctl& Hand() {
-    spec_.hand = true;
+    layout_.hand = true;
     return *this;
   }
   Ctl& Link(const char* link) {
-    spec_.link = link;
+    layout_.link = link;
     return *this;
   }
   Ctl& Picture(const char* name) {
-    spec_.picture = name;
+    layout_.picture = name;
     return *this;
   }
   Ctl& Column(const char* title, int width, Align align = Align::Left) {
-    spec_.columns.push_back({Gbk(title), width, align});
+    layout_.columns.push_back({Gbk(title), width, align});
     return *this;
   }
-  operator ControlLayout() const { return spec_; }
+  operator ControlLayout() const { return layout_; }
 
  private:
-  ControlLayout spec_;
+  ControlLayout layout_;
 };
 
 MenuLayout Menu(const char* name, std::initializer_list<const char*> items) {
@@ -60,7 +60,7 @@ MenuLayout Menu(const char* name, std::initializer_list<const char*> items) {
 }
 
 WindowLayout Window(const char* name, int left, int top, int width, int height, const char* caption,
-                  bool resizable) {
+                    bool resizable) {
   WindowLayout window;
   window.name = name;
   window.left = left;
@@ -254,7 +254,7 @@ WindowLayout StripeCanvasWindow() {
 
 const std::vector<WindowLayout>& AllLayouts() {
   static const std::vector<WindowLayout> layouts = {MainWindow(), BookWindow(), BookshelfWindow(),
-                                                  StripeCanvasWindow()};
+                                                    StripeCanvasWindow()};
   return layouts;
 }
 

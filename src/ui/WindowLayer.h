@@ -43,7 +43,7 @@ enum class EventKind {
   LinkOpened,           // a link box clicked, before its link opens
   DocumentComplete,     // a browser box; text = the address
   StatusTextChanged,    // a browser box; text = the status text
-  KeyReleased,          // a browser box page; key = virtual-key code (0x25 left, 0x27 right, 0x0D Enter)
+  KeyReleased,  // a browser box page; key = virtual-key code (0x25 left, 0x27 right, 0x0D Enter)
 };
 
 struct Event {
@@ -69,7 +69,8 @@ class WindowLayer {
   virtual ~WindowLayer() = default;
 
   // --- Properties (immediate effect) ---
-  virtual void SetText(std::string_view window, std::string_view control, std::string_view text) = 0;
+  virtual void SetText(std::string_view window, std::string_view control,
+                       std::string_view text) = 0;
   virtual std::string Text(std::string_view window, std::string_view control) = 0;
   virtual void SetVisible(std::string_view window, std::string_view control, bool visible) = 0;
   virtual bool Visible(std::string_view window, std::string_view control) = 0;
@@ -78,12 +79,14 @@ class WindowLayer {
   virtual void SetTextColour(std::string_view window, std::string_view control, Colour colour) = 0;
   virtual Colour TextColour(std::string_view window, std::string_view control) = 0;
   // Picture bytes in JPEG, BMP or GIF; bytes that are no picture leave the box empty.
-  virtual void SetPicture(std::string_view window, std::string_view control, std::string_view bytes) = 0;
+  virtual void SetPicture(std::string_view window, std::string_view control,
+                          std::string_view bytes) = 0;
   // A link box's address.
   virtual void SetLink(std::string_view window, std::string_view control, std::string_view url) = 0;
   virtual std::string Link(std::string_view window, std::string_view control) = 0;
   // A button's default flag: Enter in the edit box whose focus made it default presses it.
-  virtual void SetDefaultButton(std::string_view window, std::string_view control, bool isDefault) = 0;
+  virtual void SetDefaultButton(std::string_view window, std::string_view control,
+                                bool isDefault) = 0;
   virtual bool DefaultButton(std::string_view window, std::string_view control) = 0;
   // A timer's period in ms: positive starts it, a different value restarts the interval,
   // the same value changes nothing, 0 stops it.
@@ -117,9 +120,11 @@ class WindowLayer {
   virtual void SelectRow(std::string_view window, std::string_view list, int row) = 0;
 
   // --- Edit box and browser box ---
-  virtual void AppendText(std::string_view window, std::string_view edit, std::string_view text) = 0;
+  virtual void AppendText(std::string_view window, std::string_view edit,
+                          std::string_view text) = 0;
   // Shows a local file in the browser box.
-  virtual void Navigate(std::string_view window, std::string_view browser, std::string_view path) = 0;
+  virtual void Navigate(std::string_view window, std::string_view browser,
+                        std::string_view path) = 0;
   // The browser box's current address ("file:///..." with forward slashes).
   virtual std::string BrowserAddress(std::string_view window, std::string_view browser) = 0;
 
@@ -139,7 +144,8 @@ class WindowLayer {
                         std::optional<Point> at = std::nullopt) = 0;
   // Synchronous message to a control; returns its result.
   virtual std::intptr_t SendMessage(std::string_view window, std::string_view control,
-                                    unsigned message, std::uintptr_t wparam, std::intptr_t lparam) = 0;
+                                    unsigned message, std::uintptr_t wparam,
+                                    std::intptr_t lparam) = 0;
 
   // --- Shell and program ---
   // Style kMbOk, kMbWarning or kMbInformation; title empty means the default "信息：".

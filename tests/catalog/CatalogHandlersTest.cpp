@@ -62,7 +62,8 @@ TEST_F(CatalogHandlersTest, StartsOnTheLatestUpdates) {
   EXPECT_EQ(ui_->Text(kMainWindow, ""), MainCaption());
   EXPECT_EQ(ui_->Text(kMainWindow, ListGroup()), Gbk("最近更新"));
   for (const CatalogLabel& label : CatalogLabels()) {
-    EXPECT_EQ(ui_->TextColour(kMainWindow, label.control), label.caption == Gbk("最近更新") ? 255u : 0u)
+    EXPECT_EQ(ui_->TextColour(kMainWindow, label.control),
+              label.caption == Gbk("最近更新") ? 255u : 0u)
         << net::GbkToUtf8(label.caption);
   }
   const auto& books = site_->Lists().ListBooks(0);
@@ -178,7 +179,8 @@ TEST_F(CatalogHandlersTest, SearchByAuthorWithBlanksAndGbk) {
   ui_->WaitForWorkers();
   auto found = site_->Lists().SearchBooks(author, 1);
   ASSERT_FALSE(found.empty());
-  ASSERT_EQ(Rows(), static_cast<int>(std::min<size_t>(found.size(), demo::ListPages::kSearchPageSize)));
+  ASSERT_EQ(Rows(),
+            static_cast<int>(std::min<size_t>(found.size(), demo::ListPages::kSearchPageSize)));
   for (int r = 0; r < Rows(); ++r) EXPECT_EQ(Cell(r, 4), std::to_string(found[r]->id));
   EXPECT_EQ(Cell(0, 2), author);
   EXPECT_FALSE(Cell(0, 3).empty());
@@ -204,7 +206,8 @@ TEST_F(CatalogHandlersTest, SearchWithoutResultKeepsTheList) {
   ui_->SetText(kMainWindow, SearchBox(), "zzzz nothing");
   Click(SearchButton());
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], (ui::MessageBoxRecord{Gbk("没有获任何数据!"), 48, Gbk("Zorvik小说阅读器"), false}));
+  EXPECT_EQ(Boxes()[0],
+            (ui::MessageBoxRecord{Gbk("没有获任何数据!"), 48, Gbk("Zorvik小说阅读器"), false}));
   EXPECT_EQ(Cell(0, 4), firstId);
   EXPECT_EQ(PageTextNow(), pageText);
   EXPECT_EQ(state_.lastPage.Get(), "77");

@@ -8,7 +8,8 @@ namespace zorvik::catalog {
 
 void PrintTo(const ListRow& r, std::ostream* os) {
   *os << "{" << net::GbkToUtf8(r.title) << " | " << net::GbkToUtf8(r.latestChapter) << " | "
-      << net::GbkToUtf8(r.author) << " | " << net::GbkToUtf8(r.updateTime) << " | " << r.bookId << "}";
+      << net::GbkToUtf8(r.author) << " | " << net::GbkToUtf8(r.updateTime) << " | " << r.bookId
+      << "}";
 }
 
 namespace {
@@ -21,16 +22,16 @@ std::string CatalogRow(const std::string& id, const std::string& title, const st
          "/Index.aspx\">" + title + "</a>  &nbsp;&nbsp;  <a href=\"/Book/" + id + "/77.shtml\">" +
          chapter + "</a></li><li class=\"fl tr\" style=\"width:18%;\">" + author +
          "</li><li class=\"fl tc\" style=\"width:10%;\">[<a href=\"/c\" class=\"lm\">x</a>]</li>"
-         "<li class=\"fl tc\" style=\"width:7%;\">" + time +
+         "<li class=\"fl tc\" style=\"width:7%;\">" +
+         time +
          "</li><li class=\"fr tr pd6\" style=\"width:4%;\"><font color=red>y</font></li>\r\n";
 }
 
 TEST(ListParsers, CatalogPage) {
   const std::string page =
-      "<html><ul>" +
-      CatalogRow("1001", Gbk("星河txt下载"), Gbk(" 第一章 "), Gbk("张三"), "12-13") +
-      CatalogRow("1002", Gbk("长夜TXT下载"), Gbk("第二章"), Gbk("　李四"), " 12-12 ") +
-      "</ul>" + Gbk("当前 <font color=red><b>3</b></font> / <font color=blue><b>20</b></font> 页") +
+      "<html><ul>" + CatalogRow("1001", Gbk("星河txt下载"), Gbk(" 第一章 "), Gbk("张三"), "12-13") +
+      CatalogRow("1002", Gbk("长夜TXT下载"), Gbk("第二章"), Gbk("　李四"), " 12-12 ") + "</ul>" +
+      Gbk("当前 <font color=red><b>3</b></font> / <font color=blue><b>20</b></font> 页") +
       "</html>";
   ListPage p = ParseCatalogPage(page);
   ASSERT_EQ(p.rows.size(), 2u);
@@ -58,10 +59,11 @@ std::string RankingRow(const std::string& id, const std::string& authorLinks,
   return "<ul class=\"ulmul\" style=\"width:100%;border-bottom: 1px #9bc9df dashed;\" "
          "onMouseOver=\"this.style.backgroundColor='#dbedf5';\" "
          "onmouseout=\"this.style.backgroundColor=''\">\r\n"
-         "<li style=\"width:6%;\">1</li><li style=\"width:42%;\"><a href=\"/Book/" + id +
-         "/Index.aspx\"><font color=\"#006699\">" + Gbk("书") + id + "</font></a> <a href=\"/Book/" +
-         id + "/9.shtml\">" + Gbk("第九章") + "</a></li>\r\n<li style=\"width:14%;\">" + authorLinks +
-         "</li>\r\n" + timeLine + "</ul>\r\n";
+         "<li style=\"width:6%;\">1</li><li style=\"width:42%;\"><a href=\"/Book/" +
+         id + "/Index.aspx\"><font color=\"#006699\">" + Gbk("书") + id +
+         "</font></a> <a href=\"/Book/" + id + "/9.shtml\">" + Gbk("第九章") +
+         "</a></li>\r\n<li style=\"width:14%;\">" + authorLinks + "</li>\r\n" + timeLine +
+         "</ul>\r\n";
 }
 
 TEST(ListParsers, RankingPage) {
@@ -69,8 +71,8 @@ TEST(ListParsers, RankingPage) {
       RankingRow("11", "<a href=\"/S?SearchKey=" + Gbk("甲") + "\">" + Gbk("甲") + "</a>",
                  "<li style=\"width:8%;\">" + Gbk("12月13日</li>\r\n")) +
       // Two author links: the last one names the author. No update-time line.
-      RankingRow("12", "<a href=\"/S?SearchKey=x\">x</a> <a href=\"/S?SearchKey=" + Gbk("乙") + "\">",
-                 "");
+      RankingRow(
+          "12", "<a href=\"/S?SearchKey=x\">x</a> <a href=\"/S?SearchKey=" + Gbk("乙") + "\">", "");
   const std::string page = "<div>" + Gbk("完成作品</font></a></li></ul></div>") + section +
                            "<div id=\"content2\"></div>" +
                            RankingRow("99", "SearchKey=z\">", "");  // outside the section
@@ -82,13 +84,14 @@ TEST(ListParsers, RankingPage) {
   EXPECT_EQ(p.last, "1");
 }
 
-std::string SearchRow(const std::string& id, const std::string& chapterLink, const std::string& after) {
+std::string SearchRow(const std::string& id, const std::string& chapterLink,
+                      const std::string& after) {
   return "<ul class=\"pd10 pd8\" style=\"border-bottom: 1px #DDD dashed;\">\r\n<li class=\"tl\" "
-         "style=\"line-height:28px;\"><a href=\"/Book/" + id +
-         "/Index.aspx\" target=\"_blank\"><b><font color=\"#006699\">" + Gbk("书名") + id +
-         "</font></b></a></li>\r\n<li>" + Gbk("作者：") + "<a href=\"/Author/5.aspx\">" + Gbk("丙") +
-         "</a> | <a href=\"/Book/" + id + "/1.shtml\" target=\"_blank\">" + chapterLink + "</a> | " +
-         after + "</li></ul>";
+         "style=\"line-height:28px;\"><a href=\"/Book/" +
+         id + "/Index.aspx\" target=\"_blank\"><b><font color=\"#006699\">" + Gbk("书名") + id +
+         "</font></b></a></li>\r\n<li>" + Gbk("作者：") + "<a href=\"/Author/5.aspx\">" +
+         Gbk("丙") + "</a> | <a href=\"/Book/" + id + "/1.shtml\" target=\"_blank\">" +
+         chapterLink + "</a> | " + after + "</li></ul>";
 }
 
 TEST(ListParsers, SearchPage) {

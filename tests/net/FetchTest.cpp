@@ -61,8 +61,9 @@ TEST_F(FetchTest, CallersHeadersComeFirstAndAreNotDoubled) {
   auto req = server.Requests();
   ASSERT_EQ(req.size(), 2u);
   // A method in other letter case goes out unchanged.
-  EXPECT_EQ(req[0], "get /a HTTP/1.1\r\n" + Host(server) + kUa +
-                        "referer: http://elsewhere/\r\naccept: */*\r\nAccept-Language: zh-cn\r\n\r\n");
+  EXPECT_EQ(req[0],
+            "get /a HTTP/1.1\r\n" + Host(server) + kUa +
+                "referer: http://elsewhere/\r\naccept: */*\r\nAccept-Language: zh-cn\r\n\r\n");
   EXPECT_EQ(req[1], "GET /b HTTP/1.1\r\n" + Host(server) + kUa + "X-Extra: 1\r\n" + kAccept +
                         "Referer: " + server.Base() + "/b\r\nAccept-Language: zh-cn\r\n\r\n");
 }
@@ -81,7 +82,8 @@ TEST_F(FetchTest, PostBodies) {
   };
   for (const auto& c : cases) {
     RawServer server({HttpResponse("ok")});
-    EXPECT_EQ(FetchPage(server.Base() + "/User/LoginCheck.aspx", "POST", "", c.headers, c.body), "ok")
+    EXPECT_EQ(FetchPage(server.Base() + "/User/LoginCheck.aspx", "POST", "", c.headers, c.body),
+              "ok")
         << c.name;
     auto req = server.Requests();
     ASSERT_EQ(req.size(), 1u) << c.name;
@@ -127,8 +129,9 @@ TEST_F(FetchTest, ResponseHeaderBlockAndItsSizeLimit) {
 }
 
 TEST_F(FetchTest, CookiesAreCapturedAndSentByBothRoutines) {
-  RawServer server({HttpResponse("in", "Set-Cookie: member=alice%20x; path=/\r\nset-cookie: "
-                                       "token=a=b; expires=Fri, 01 Jan 2100 00:00:00 GMT\r\n"),
+  RawServer server({HttpResponse("in",
+                                 "Set-Cookie: member=alice%20x; path=/\r\nset-cookie: "
+                                 "token=a=b; expires=Fri, 01 Jan 2100 00:00:00 GMT\r\n"),
                     HttpResponse("page"), HttpResponse("file")});
   FetchPage(server.Base() + "/User/LoginCheck.aspx", "POST", "", "", "u=1");
   FetchPage(server.Base() + "/User/index.aspx");
@@ -136,15 +139,17 @@ TEST_F(FetchTest, CookiesAreCapturedAndSentByBothRoutines) {
   auto req = server.Requests();
   ASSERT_EQ(req.size(), 3u);
   // The name ends at the first "="; the rest, attributes included, is the data.
-  EXPECT_NE(req[1].find("\r\nCookie: member=alice%20x; token=a=b\r\n"), std::string::npos) << req[1];
-  EXPECT_NE(req[2].find("\r\nCookie: member=alice%20x; token=a=b\r\n"), std::string::npos) << req[2];
+  EXPECT_NE(req[1].find("\r\nCookie: member=alice%20x; token=a=b\r\n"), std::string::npos)
+      << req[1];
+  EXPECT_NE(req[2].find("\r\nCookie: member=alice%20x; token=a=b\r\n"), std::string::npos)
+      << req[2];
 
   // Only the cookie with an expiry is written, to a file the user alone can read.
   std::ifstream in(dir_ / "cookies.txt");
   std::string file((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(file.find("token\ta=b"), std::string::npos);
   EXPECT_EQ(file.find("member"), std::string::npos);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((dir_ / "cookies.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -185,8 +190,9 @@ TEST_F(FetchTest, UnreachableAndSilentServers) {
     port = gone.Port();
   }
   std::string headers = "unchanged";
-  EXPECT_EQ(FetchPageBytes("http://127.0.0.1:" + std::to_string(port) + "/", "", "", "", "", &headers),
-            std::string(255, '\0'));
+  EXPECT_EQ(
+      FetchPageBytes("http://127.0.0.1:" + std::to_string(port) + "/", "", "", "", "", &headers),
+      std::string(255, '\0'));
   EXPECT_EQ(headers, "unchanged");
   EXPECT_EQ(ReadUrlBytes("http://127.0.0.1:" + std::to_string(port) + "/x"), "");
 
@@ -204,8 +210,8 @@ TEST_F(FetchTest, ReadUrlBytesRequest) {
   ReadUrlBytes("http://user:pw@127.0.0.1:" + std::to_string(server.Port()) + "/p");
   auto req = server.Requests();
   ASSERT_EQ(req.size(), 2u);
-  EXPECT_EQ(req[0], "GET /ad/pagewisp/ad2.txt HTTP/1.0\r\n" + Host(server) + kUa +
-                        "Accept: */*\r\n\r\n");
+  EXPECT_EQ(req[0],
+            "GET /ad/pagewisp/ad2.txt HTTP/1.0\r\n" + Host(server) + kUa + "Accept: */*\r\n\r\n");
   EXPECT_NE(req[1].find("Authorization: Basic dXNlcjpwdw==\r\n"), std::string::npos);
   EXPECT_EQ(ReadUrlBytes("not an address"), "");
 }

@@ -37,12 +37,14 @@ inline std::string Chrome(const std::string& rows, int padBytes) {
       "<div id=\"nav\"><ul><li><a href=\"/\">\xCA\xD7\xD2\xB3</a></li></ul></div>\r\n";
   std::string pad;
   while (static_cast<int>(pad.size()) < padBytes) {
-    pad += "<div class=\"ad\"><a href=\"/Book/ShowBookTop.aspx?id=1\">\xC5\xC5\xD0\xD0</a>"
-           "<script type=\"text/javascript\">var x = '<li class=\"fl';</script></div>\r\n";
+    pad +=
+        "<div class=\"ad\"><a href=\"/Book/ShowBookTop.aspx?id=1\">\xC5\xC5\xD0\xD0</a>"
+        "<script type=\"text/javascript\">var x = '<li class=\"fl';</script></div>\r\n";
   }
   return head + pad + "<div class=\"list\"><ul>\r\n" + rows +
          "</ul></div>\r\n\xB5\xB1\xC7\xB0 <font color=red><b>1</b></font> / <font "
-         "color=blue><b>20</b></font> \xD2\xB3\r\n" + pad + "</body></html>\r\n";
+         "color=blue><b>20</b></font> \xD2\xB3\r\n" +
+         pad + "</body></html>\r\n";
 }
 
 // About 80 KB with 50 rows.

@@ -27,7 +27,8 @@ TEST(Patterns, RealisticPagesMatchLikeThePlainSearch) {
   } cases[] = {
       {test::kCatalogRowPattern, test::CatalogPage(), 50},
       {test::kChapterRowPattern, test::ChapterList(2000), 2000},
-      {"<ul class=\"x\">(.*?)</ul>\r\n", "<ul class=\"x\">a\r\nb</ul>\r\n<ul class=\"x\">c</ul>\r\n", 2},
+      {"<ul class=\"x\">(.*?)</ul>\r\n",
+       "<ul class=\"x\">a\r\nb</ul>\r\n<ul class=\"x\">c</ul>\r\n", 2},
   };
   for (const auto& c : cases) {
     std::vector<std::string> got = AllMatches(c.pattern, c.page);
@@ -48,7 +49,11 @@ TEST(Patterns, DoubleByteTextInThePatternIsLiteral) {
   const std::string pattern = "<b>\xB0\x5C\xB0\x7C(.*?)</b>";
   const std::string text = "<b>\xB0\x5C\xB0\x7Cx</b><b>\xB0\x5C\xB0\x7Cy</b>";
   EXPECT_EQ(AllMatches(pattern, text).size(), 2u);
-  EXPECT_EQ(AllMatches("\xB5\xDA(.*?)\xD5\xC2", "\xB5\xDA" "12\xD5\xC2").size(), 1u);
+  EXPECT_EQ(AllMatches("\xB5\xDA(.*?)\xD5\xC2",
+                       "\xB5\xDA"
+                       "12\xD5\xC2")
+                .size(),
+            1u);
 }
 
 TEST(Patterns, PatternsWithoutFixedOpeningStillWork) {
@@ -79,11 +84,11 @@ namespace {
 // The linear matcher must end on the same matches as the backtracking engine, on any text.
 TEST(Patterns, LinearMatcherAgreesWithTheEngine) {
   const char* patterns[] = {
-      "<a>(.*?)</a>",         "<a>(.*?)(.*?)</a>x", "<ul a.b>(.*?)</ul>\r\n",
-      "<a>(.*?)",             "ab(.*?)b(.*?)ba",    "<\\(>(.*?)\\)",
-      test::kChapterRowPattern};
-  const char* pieces[] = {"<a>", "</a>", "x", "a", "b", "ba", "<ul a.b>", "<ul aXb>", "</ul>",
-                          "\r\n", "<(>", ")", "<dd><a href=", "</a></dd>", "\xB0\x7C", "y"};
+      "<a>(.*?)</a>",    "<a>(.*?)(.*?)</a>x", "<ul a.b>(.*?)</ul>\r\n", "<a>(.*?)",
+      "ab(.*?)b(.*?)ba", "<\\(>(.*?)\\)",      test::kChapterRowPattern};
+  const char* pieces[] = {"<a>",          "</a>",      "x",        "a",    "b",   "ba",
+                          "<ul a.b>",     "<ul aXb>",  "</ul>",    "\r\n", "<(>", ")",
+                          "<dd><a href=", "</a></dd>", "\xB0\x7C", "y"};
   unsigned seed = 12345;
   auto rand = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   for (const char* p : patterns) {

@@ -23,7 +23,8 @@ namespace zorvik::test {
 class RawServer {
  public:
   // An empty response means: accept, read the request, never answer.
-  explicit RawServer(std::vector<std::string> responses) : responses_(responses.begin(), responses.end()) {
+  explicit RawServer(std::vector<std::string> responses)
+      : responses_(responses.begin(), responses.end()) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -124,8 +125,8 @@ class RawServer {
 // A complete response with a body and the given extra header lines (each ending in "\r\n").
 inline std::string HttpResponse(const std::string& body, const std::string& extraHeaders = {},
                                 const std::string& status = "200 OK") {
-  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\n" + extraHeaders + "\r\n" + body;
+  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+         extraHeaders + "\r\n" + body;
 }
 
 }  // namespace zorvik::test

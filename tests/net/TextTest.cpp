@@ -22,21 +22,20 @@ TEST_P(FindTest, Position) {
 
 INSTANTIATE_TEST_SUITE_P(
     Text, FindTest,
-    testing::Values(
-        FindCase{"Plain", "abcabc", "bc", 1, false, 2},
-        FindCase{"FromStart", "abcabc", "bc", 3, false, 5},
-        FindCase{"StartBelowOneIsOne", "abc", "a", -5, false, 1},
-        FindCase{"StartBeyondEnd", "abc", "c", 4, false, -1},
-        FindCase{"EmptyText", "", "", 1, false, -1},
-        FindCase{"EmptyNeedle", "abc", "", 1, false, 1},
-        FindCase{"CaseExact", "ABC", "b", 1, false, -1},
-        FindCase{"CaseIgnored", "ABC", "b", 1, true, 2},
-        // 0xB0 0x41 is one character whose trail byte is 'A': no match may start there.
-        FindCase{"NotOnTrailByte", "\xB0\x41", "A", 1, false, -1},
-        FindCase{"AfterDoubleByte", "\xB0\x41\x41", "A", 1, false, 3},
-        FindCase{"TrailByteNotFolded", "\x81\x61", "\x81\x41", 1, true, -1},
-        FindCase{"DoubleByteNeedle", "x\xD6\xD0y", "\xD6\xD0", 1, true, 2},
-        FindCase{"PipeTrailByte", "\xB0\x7C|", "|", 1, false, 3}),
+    testing::Values(FindCase{"Plain", "abcabc", "bc", 1, false, 2},
+                    FindCase{"FromStart", "abcabc", "bc", 3, false, 5},
+                    FindCase{"StartBelowOneIsOne", "abc", "a", -5, false, 1},
+                    FindCase{"StartBeyondEnd", "abc", "c", 4, false, -1},
+                    FindCase{"EmptyText", "", "", 1, false, -1},
+                    FindCase{"EmptyNeedle", "abc", "", 1, false, 1},
+                    FindCase{"CaseExact", "ABC", "b", 1, false, -1},
+                    FindCase{"CaseIgnored", "ABC", "b", 1, true, 2},
+                    // 0xB0 0x41 is one character whose trail byte is 'A': no match may start there.
+                    FindCase{"NotOnTrailByte", "\xB0\x41", "A", 1, false, -1},
+                    FindCase{"AfterDoubleByte", "\xB0\x41\x41", "A", 1, false, 3},
+                    FindCase{"TrailByteNotFolded", "\x81\x61", "\x81\x41", 1, true, -1},
+                    FindCase{"DoubleByteNeedle", "x\xD6\xD0y", "\xD6\xD0", 1, true, 2},
+                    FindCase{"PipeTrailByte", "\xB0\x7C|", "|", 1, false, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Text, SplitKeepsInnerEmptyPiecesButNotTheTrailingOne) {
@@ -49,7 +48,10 @@ TEST(Text, SplitKeepsInnerEmptyPiecesButNotTheTrailingOne) {
 }
 
 TEST(Text, ReplaceAllStepsOverDoubleByteCharacters) {
-  EXPECT_EQ(ReplaceAll("\xB0\x41" "A", "A", "x"), "\xB0\x41x");
+  EXPECT_EQ(ReplaceAll("\xB0\x41"
+                       "A",
+                       "A", "x"),
+            "\xB0\x41x");
   EXPECT_EQ(ReplaceAll("{Key}&{Key}", "{Key}", "%20"), "%20&%20");
   EXPECT_EQ(ReplaceAll("aXa", "x", "-", true), "a-a");
   EXPECT_EQ(ReplaceAll("abc", "", "-"), "abc");
@@ -64,20 +66,37 @@ TEST(Text, MidRules) {
 }
 
 TEST(Text, TrimRemovesOnlyBlanksAndIdeographicSpaces) {
-  EXPECT_EQ(Trim("  \xA1\xA1" "abc \xA1\xA1 "), "abc");
+  EXPECT_EQ(Trim("  \xA1\xA1"
+                 "abc \xA1\xA1 "),
+            "abc");
   EXPECT_EQ(Trim("\tabc\r\n"), "\tabc\r\n");
   EXPECT_EQ(Trim("\xB0\xA1\xA1\xA1"), "\xB0\xA1");  // 啊 then the ideographic space
   EXPECT_EQ(Trim(" \xA1\xA1 "), "");
-  EXPECT_EQ(RemoveBlanks(" 1 \xA1\xA1" "2 "), "12");
+  EXPECT_EQ(RemoveBlanks(" 1 \xA1\xA1"
+                         "2 "),
+            "12");
 }
 
 TEST(Text, ReadNumberTakesTheDecimalNumberAtTheStart) {
   struct {
     const char* text;
     double expected;
-  } cases[] = {{"12", 12},   {" 2.7 ", 2.7}, {"1 0", 10},   {"-3", -3},  {"+4", 4},
-               {"1e2x", 100}, {"5e", 5},      {"abc", 0},    {"", 0},     {"0x10", 0},
-               {".5", 0.5},   {"inf", 0},     {"\xA1\xA1" "7", 7}, {"3abc", 3}};
+  } cases[] = {{"12", 12},
+               {" 2.7 ", 2.7},
+               {"1 0", 10},
+               {"-3", -3},
+               {"+4", 4},
+               {"1e2x", 100},
+               {"5e", 5},
+               {"abc", 0},
+               {"", 0},
+               {"0x10", 0},
+               {".5", 0.5},
+               {"inf", 0},
+               {"\xA1\xA1"
+                "7",
+                7},
+               {"3abc", 3}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.expected) << c.text;
 }
 

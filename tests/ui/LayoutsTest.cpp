@@ -28,7 +28,9 @@ const ControlLayout* FindControl(const WindowLayout& window, const std::string& 
   return nullptr;
 }
 
-std::string WindowName(const ::testing::TestParamInfo<WindowLayout>& info) { return info.param.name; }
+std::string WindowName(const ::testing::TestParamInfo<WindowLayout>& info) {
+  return info.param.name;
+}
 
 class LayoutStructure : public ::testing::TestWithParam<WindowLayout> {};
 

@@ -430,7 +430,7 @@ int HeadlessWindowLayer::PopupMenu(std::string_view window, std::string_view men
     Window* w = FindWindow(window);
     if (!w) return -1;
     auto layout = std::find_if(w->layout->menus.begin(), w->layout->menus.end(),
-                             [&](const MenuLayout& m) { return m.name == menu; });
+                               [&](const MenuLayout& m) { return m.name == menu; });
     if (layout == w->layout->menus.end()) return -1;
     int choice = -1;
     if (!menuChoices_.empty()) {

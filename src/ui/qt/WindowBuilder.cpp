@@ -60,7 +60,7 @@ QTreeWidget* MakeList(const ControlLayout& layout, QWidget* parent) {
   list->setAllColumnsShowFocus(true);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setSelectionMode(layout.singleSelection ? QAbstractItemView::SingleSelection
-                                              : QAbstractItemView::ExtendedSelection);
+                                                : QAbstractItemView::ExtendedSelection);
   list->setColumnCount(static_cast<int>(layout.columns.size()));
   list->header()->setStretchLastSection(false);
   list->header()->setSectionsMovable(false);
@@ -138,8 +138,8 @@ std::unique_ptr<QtControl> WindowBuilder::MakeControl(const ControlLayout& layou
   return control;
 }
 
-QWidget* WindowBuilder::MakeWidget(const ControlLayout& layout, QtControl& control, QtWindow& window,
-                                   QWidget* parent) {
+QWidget* WindowBuilder::MakeWidget(const ControlLayout& layout, QtControl& control,
+                                   QtWindow& window, QWidget* parent) {
   const QString text = FromGbk(layout.text);
   switch (layout.kind) {
     case ControlKind::GroupBox: {
