@@ -62,6 +62,9 @@ void InstallSubsystemHandlers(Context& context) {
 }  // namespace
 
 void RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
+  // libcurl and its few dozen libraries load beside Qt's own start, not in the way of the
+  // first list load.
+  net::PreloadHttpLibrary();
   static int argcForQt = argc;  // Qt keeps a reference to it
   auto app = ui::qt::MakeApplication(argcForQt, argv);
 

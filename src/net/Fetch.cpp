@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "net/CookieJar.h"
 #include "net/CurlLibrary.h"
@@ -341,6 +342,10 @@ std::string ReadUrlBytes(std::string_view url) {
   req.processEvents = false;
   Response r = PerformFollowing(std::move(req), {});
   return r.connected ? r.body : std::string();
+}
+
+void PreloadHttpLibrary() {
+  std::thread([] { Curl(); }).detach();
 }
 
 void SetPendingEventsHook(std::function<void()> hook) {

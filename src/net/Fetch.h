@@ -23,6 +23,10 @@ std::string FetchPage(std::string_view url, std::string_view method = {},
 // A plain GET (HTTP/1.0, "Accept: */*"): the body bytes, empty on failure.
 std::string ReadUrlBytes(std::string_view url);
 
+// Starts loading the HTTP library on a thread of its own, so that the program's first fetch,
+// which comes during start-up, finds it ready. Returns at once.
+void PreloadHttpLibrary();
+
 // Called between reads, so a fetch on the window thread keeps the windows alive. The window
 // layer installs its "process pending events" here; by default it does nothing.
 void SetPendingEventsHook(std::function<void()> hook);
