@@ -1,8 +1,8 @@
 #pragma once
-// What the reader takes from the site's pages, written out the way its loaders do it with the
-// foundation's text and pattern routines: the row patterns, and small functions that cut a
-// row or a page into the fields the reader shows. The demo site's tests check that these find
-// exactly the expected values in served pages.
+// What the reader takes from the site's pages: the book lists through the catalogue's own
+// parsers; the rest, which the reader does not read yet, written out the way its loaders will
+// do it with the foundation's text and pattern routines. The demo site's tests check that these
+// find exactly the expected values in served pages.
 
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/ListParsers.h"
 #include "net/Fetch.h"
 #include "net/Gbk.h"
 #include "net/Patterns.h"
@@ -22,19 +23,6 @@ namespace zorvik::demo::test {
 // A UTF-8 literal as GBK.
 inline std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
 
-inline const std::string kCatalogueRow =
-    G("<li class=\"fl tl pd8 lm\" style=\"width:48%;\"><a href=\"(.*?)\">(.*?)</a>  &nbsp;&nbsp;  "
-      "<a href=\"(.*?)\">(.*?)</a></li><li class=\"fl tr\" style=\"width:18%;\">(.*?)</li><li "
-      "class=\"fl tc\" style=\"width:10%;\">(.*?)<a href=\"(.*?)\" class=\"(.*?)\">(.*?)</a>(.*?)</"
-      "li><li class=\"fl tc\" style=\"width:7%;\">(.*?)</li><li class=\"fr tr pd6\" "
-      "style=\"width:4%;\"><font color=(.*?)>(.*?)</font></li>");
-inline const std::string kRankingRow =
-    G("<ul class=\"ulmul\" style=\"width:100%;border-bottom: 1px #9bc9df dashed;\" "
-      "onMouseOver=\"this.style.backgroundColor='#dbedf5';\" "
-      "onmouseout=\"this.style.backgroundColor=''\">(.*?)</ul>\r\n");
-inline const std::string kSearchRow =
-    G("<ul class=\"pd10 pd8\" style=\"border-bottom: 1px #DDD dashed;\">\r\n<li class=\"tl\" "
-      "style=\"line-height:28px;\">(.*?)</ul>");
 inline const std::string kChapterRow = "<dd><a href=(.*?)</a></dd>";
 inline const std::string kShelfRow = "<ul class=\"pd8 pd5 h20 bt\">(.*?)</ul>\r\n";
 
@@ -49,65 +37,32 @@ inline std::ostream& operator<<(std::ostream& os, const ListRow& r) {
             << ", " << net::GbkToUtf8(r.author) << ", " << net::GbkToUtf8(r.time) << "}";
 }
 
-// "当前 N / M 页": the page numbers the site printed.
+// "当前 N / M 页": the page numbers the site printed, as the catalogue reads them.
 struct PageNumbers {
   std::string current, last;
 };
 
 inline PageNumbers PageNumbersOf(const std::string& page) {
-  return {net::TextBetween(page, G("当前 <font color=red><b>"), G("</b></font> /")),
-          net::TextBetween(page, G("/ <font color=blue><b>"), G("</b></font> 页"))};
+  const catalog::ListPage p = catalog::ParseCatalogPage(page);
+  return {p.current, p.last};
 }
 
+// The book list rows the reader's own catalogue parsers take from a page.
+inline std::vector<ListRow> Rows(const catalog::ListPage& page) {
+  std::vector<ListRow> rows;
+  for (const catalog::ListRow& r : page.rows) {
+    rows.push_back({r.bookId, r.title, r.latestChapter, r.author, r.updateTime});
+  }
+  return rows;
+}
 inline std::vector<ListRow> CatalogueRows(const std::string& page) {
-  std::vector<ListRow> rows;
-  for (const std::string& row : net::AllMatches(kCatalogueRow, page)) {
-    ListRow r;
-    r.id = net::Trim(
-        net::TextAfterLastBetween(row, "style=\"width:48%;\"><a href=\"/Book/", "/Index.aspx\">"));
-    r.title = net::Trim(net::ReplaceAll(
-        net::TextAfterLastBetween(row, "Index.aspx\">", "</a>  &nbsp;&nbsp;"), G("txt下载"), ""));
-    r.latest = net::Trim(net::TextAfterLastBetween(row, ".shtml\">", "</a></li><li class="));
-    r.author =
-        net::Trim(net::TextAfterLastBetween(row, "style=\"width:18%;\">", "</li><li class="));
-    r.time = net::Trim(net::TextAfterLastBetween(row, "style=\"width:7%;\">", "</li><li class="));
-    rows.push_back(r);
-  }
-  return rows;
+  return Rows(catalog::ParseCatalogPage(page));
 }
-
 inline std::vector<ListRow> RankingRows(const std::string& page) {
-  const std::string section =
-      net::TextBetween(page, G("完成作品</font></a></li></ul></div>"), "content2");
-  std::vector<ListRow> rows;
-  for (const std::string& match : net::AllMatches(kRankingRow, section)) {
-    const std::string row = net::TextBetween(match, "width:42%;", "</ul>", false, 2);
-    ListRow r;
-    r.id = net::Trim(net::TextAfterLastBetween(row, "width:42%;\"><a href=\"/Book/",
-                                               "/Index.aspx\"><font color="));
-    r.title = net::Trim(net::TextAfterLastBetween(row, "#006699\">", "</font></a>"));
-    r.latest = net::Trim(net::TextAfterLastBetween(row, ".shtml\">", "</a></li>"));
-    r.author = net::Trim(net::TextAfterLastBetween(row, "SearchKey=", "\">"));
-    const std::string line = net::LineAt(row, net::FindLineContaining(row, G("日</li>")));
-    r.time = net::Trim(net::TextBetween(line, "width:8%;\">", "</li>"));
-    rows.push_back(r);
-  }
-  return rows;
+  return Rows(catalog::ParseRankingPage(page));
 }
-
 inline std::vector<ListRow> SearchRows(const std::string& page) {
-  std::vector<ListRow> rows;
-  for (const std::string& row : net::AllMatches(kSearchRow, page)) {
-    ListRow r;
-    r.id = net::Trim(
-        net::TextBetween(row, "style=\"line-height:28px;\"><a href=\"/Book/", "/Index.aspx"));
-    r.title = net::Trim(net::TextBetween(row, "#006699\">", "</font></b></a>"));
-    r.latest = net::Trim(net::TextAfterLastBetween(row, "_blank\">", "</a> | "));
-    r.author = net::Trim(net::TextBetween(row, ".aspx\">", "</a> | <a href="));
-    r.time = net::Trim(net::TextBetween(row, r.latest + "</a> | ", G(" 更新</li>")));
-    rows.push_back(r);
-  }
-  return rows;
+  return Rows(catalog::ParseSearchPage(page));
 }
 
 // A row of the bookshelf, with its bookmark chapter.
