@@ -215,6 +215,15 @@ std::vector<Cookie> CookieJar::All() {
   return cookies_;
 }
 
+void CookieJar::ForgetHost(std::string_view host) {
+  const std::string h = AsciiLower(host);
+  std::lock_guard lock(m_);
+  LoadLocked();
+  const auto before = cookies_.size();
+  std::erase_if(cookies_, [&](const Cookie& c) { return DomainMatches(c, h); });
+  if (cookies_.size() != before) SaveLocked();
+}
+
 void CookieJar::Clear() {
   std::lock_guard lock(m_);
   loaded_ = true;

@@ -36,6 +36,9 @@ class CookieJar {
   std::string HeaderFor(std::string_view host, std::string_view path, bool secure);
 
   std::vector<Cookie> All();
+  // Drops every cookie that would be sent to the host (the member's login on logout), from
+  // memory and from the file.
+  void ForgetHost(std::string_view host);
   void Clear();
   void Save();
 

@@ -357,6 +357,8 @@ void SetCookieFile(std::string path) { CookieJar::Instance().SetFile(std::move(p
 
 void SaveCookies() { CookieJar::Instance().Save(); }
 
+void ForgetCookies(std::string_view host) { CookieJar::Instance().ForgetHost(host); }
+
 void SetTimeLimits(int connectSeconds, int idleSeconds) {
   gConnectSeconds = connectSeconds;
   gIdleSeconds = idleSeconds;

@@ -38,6 +38,9 @@ void SetCookieFile(std::string path);
 // for idleSeconds fails. The defaults are 60 and 30; tests shorten them.
 void SetTimeLimits(int connectSeconds, int idleSeconds);
 
+// Drops every cookie the host would be sent, in memory and in the cookie file: logging out.
+void ForgetCookies(std::string_view host);
+
 // Writes the persistent cookies now (also done after every response that set one).
 void SaveCookies();
 

@@ -152,7 +152,8 @@ class WindowLayer {
   // From the window thread it blocks that thread's windows until closed; from a worker it
   // blocks no window. Returns the button pressed (1 = OK).
   virtual int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) = 0;
-  // Shows the address in the default browser; returns at once.
+  // Shows the address in the default browser; returns at once. Only web addresses
+  // (IsWebAddress: http and https) are opened; any other address is ignored.
   virtual void OpenAddress(std::string_view url) = 0;
   // Runs the procedure on a new detached thread; returns at once.
   virtual void StartWorker(std::function<void()> procedure) = 0;

@@ -157,6 +157,14 @@ TEST_F(FetchTest, CookiesAreCapturedAndSentByBothRoutines) {
   SetCookieFile((dir_ / "cookies.txt").string());
   EXPECT_EQ(CookieJar::Instance().HeaderFor("127.0.0.1", "/", false), "token=a=b");
   EXPECT_EQ(CookieJar::Instance().HeaderFor("other.host", "/", false), "");
+
+  // Logging out forgets the host's cookies, in memory and in the file; others stay.
+  CookieJar::Instance().Store("other.host", "keep", "1; max-age=3600");
+  ForgetCookies("127.0.0.1");
+  EXPECT_EQ(CookieJar::Instance().HeaderFor("127.0.0.1", "/", false), "");
+  SetCookieFile((dir_ / "cookies.txt").string());
+  EXPECT_EQ(CookieJar::Instance().HeaderFor("127.0.0.1", "/", false), "");
+  EXPECT_EQ(CookieJar::Instance().HeaderFor("other.host", "/", false), "keep=1");
 }
 
 TEST_F(FetchTest, ZeroByteInBody) {

@@ -10,6 +10,7 @@
 
 #include "WindowLayerContract.h"
 #include "net/Gbk.h"
+#include "ui/WebAddress.h"
 
 namespace zorvik::ui::testing {
 namespace {
@@ -239,6 +240,7 @@ TEST_F(HeadlessWindowLayerTest, ShellCallsAreRecordedAndAnswered) {
   EXPECT_EQ(ui.SentMessages()[0].control, G("超级列表框1"));
 
   ui.OpenAddress("http://127.0.0.1:18632/archives/166");
+  ui.OpenAddress("file:///etc/passwd");
   EXPECT_EQ(ui.OpenedAddresses(), std::vector<std::string>{"http://127.0.0.1:18632/archives/166"});
 
   std::vector<MessageBoxRecord> seen;
@@ -350,3 +352,29 @@ TEST_F(HeadlessWindowLayerTest, RaiseNeedsAnOpenWindowAndAHandler) {
 
 }  // namespace
 }  // namespace zorvik::ui::testing
+
+namespace zorvik::ui {
+namespace {
+
+TEST(WebAddress, OnlyHttpAndHttpsWithAHost) {
+  struct Case {
+    const char* url;
+    bool web;
+  } cases[] = {
+      {"http://127.0.0.1:18632/archives/166", true},
+      {"https://example.org", true},
+      {"HtTp://Example.org/x", true},
+      {"http://", false},
+      {"http:///etc/passwd", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org/", false},
+      {" http://example.org/", false},
+      {"", false},
+      {"www.example.org", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
+}
+
+}  // namespace
+}  // namespace zorvik::ui

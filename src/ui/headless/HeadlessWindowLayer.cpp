@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "net/Gbk.h"
+#include "ui/WebAddress.h"
 
 namespace zorvik::ui {
 
@@ -482,6 +483,7 @@ int HeadlessWindowLayer::MessageBox(std::string_view text, int style, std::strin
 }
 
 void HeadlessWindowLayer::OpenAddress(std::string_view url) {
+  if (!IsWebAddress(url)) return;
   std::lock_guard lock(mu_);
   opened_.emplace_back(url);
 }

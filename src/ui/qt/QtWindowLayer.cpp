@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ui/Layout.h"
+#include "ui/WebAddress.h"
 #include "ui/qt/AccessibleLabels.h"
 #include "ui/qt/BrowserBox.h"
 #include "ui/qt/ControlProperties.h"
@@ -542,6 +543,7 @@ void QtWindowLayer::OpenAddress(std::string_view url) {
 }
 
 void QtWindowLayer::OpenLink(const std::string& url) {
+  if (!IsWebAddress(url)) return;
   if (openAddress_) {
     openAddress_(url);
     return;

@@ -317,6 +317,18 @@ TEST_F(QtWindowLayerTest, LinkBoxRunsItsHandlerThenOpensItsLink) {
   EXPECT_EQ(order, (std::vector<std::string>{"handler " + link, "open " + link}));
 }
 
+// Links come from the service host: only web addresses reach the desktop's opener.
+TEST_F(QtWindowLayerTest, OnlyWebAddressesAreOpened) {
+  std::vector<std::string> opened;
+  ui.SetOpenAddressHandler([&](const std::string& url) { opened.push_back(url); });
+  ui.LoadWindow(kMain);
+  ui.SetLink(kMain, G("消息标签"), "file:///etc/passwd");
+  QTest::mouseClick(W(kMain, G("消息标签")), Qt::LeftButton);
+  ui.OpenAddress("javascript:alert(1)");
+  ui.OpenAddress("HTTPS://example.org/a");
+  EXPECT_EQ(opened, std::vector<std::string>{"HTTPS://example.org/a"});
+}
+
 // A click on a label inside a picture box is the label's alone, at its own coordinates.
 TEST_F(QtWindowLayerTest, LeftButtonReleasedReachesOnlyTheControlClicked) {
   ui.LoadWindow(kMain);
