@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "catalog/CatalogHandlers.h"
 #include "net/Fetch.h"
+#include "service/ServiceHandlers.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtWindowLayer.h"
 
@@ -56,7 +57,11 @@ void InstallProgramHandlers(Context& context) {
 // Every subsystem registers its handlers here, in this one place.
 void InstallSubsystemHandlers(Context& context) {
   // --- Subsystem installers ---
-  catalog::Install(context);
+  const Context ctx = context;
+  catalog::MainWindowHooks mainWindow;
+  mainWindow.checkForUpdate = [ctx] { service::CheckForUpdate(ctx); };
+  catalog::Install(context, mainWindow);
+  service::Install(context);
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ class Shared {
     std::lock_guard lock(m_);
     value_ = std::move(v);
   }
+  // Runs f on the value under the lock: a look at a large value without copying it whole.
+  template <class F>
+  auto Read(F f) const {
+    std::lock_guard lock(m_);
+    return f(value_);
+  }
 
  private:
   mutable std::mutex m_;

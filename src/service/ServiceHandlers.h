@@ -1,0 +1,27 @@
+#pragma once
+// Announcements and updates: the update check at start, the main window's announcement, and
+// the tickers of the main window and the book window.
+
+#include "app/Context.h"
+
+namespace zorvik::service {
+
+// Registers the handlers of the three ticker timers of MainWindow and BookWindow. The context
+// must outlive the windows.
+void Install(const app::Context& ctx);
+
+// The start-up worker: reads the update description. A failed read or parse tells the user
+// and the program runs on; the program's own version goes on to the announcement and the main
+// ticker; any other version disables the main window, tells what is new, opens the download
+// address and ends the program with exit code 0.
+void CheckForUpdate(const app::Context& ctx);
+
+// The main window's 公告 caption and link, then its ticker (on the start-up worker).
+void LoadAnnouncement(const app::Context& ctx);
+void LoadMainTicker(const app::Context& ctx);
+
+// The book window's ticker, from the window's creation on the window thread; returns after
+// both reads. The lists and the index carry over from one book window to the next.
+void LoadBookTicker(const app::Context& ctx);
+
+}  // namespace zorvik::service

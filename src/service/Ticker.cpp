@@ -1,0 +1,88 @@
+#include "service/Ticker.h"
+
+#include "net/Fetch.h"
+#include "service/ServiceNames.h"
+#include "service/TickerList.h"
+
+namespace zorvik::service {
+
+using namespace names;
+
+namespace {
+
+constexpr int kFirstShow = 100;  // ms from the load to the first text
+constexpr int kHold = 3000;      // a text rests this long; one text alone is set again as often
+constexpr int kSlideStep = 100;  // ms between 2-pixel steps
+constexpr int kStep = 2;
+constexpr int kOutAbove = -16;  // the text has left the strip upwards...
+constexpr int kInBelow = 16;    // ...and comes back from just below it
+
+int CountOf(const app::Shared<std::vector<std::string>>& list) {
+  return list.Read([](const std::vector<std::string>& v) { return static_cast<int>(v.size()); });
+}
+
+// The item at index, empty when the list is shorter.
+std::string ItemAt(const app::Shared<std::vector<std::string>>& list, int index) {
+  return list.Read([index](const std::vector<std::string>& v) {
+    return index >= 0 && index < static_cast<int>(v.size()) ? v[static_cast<size_t>(index)]
+                                                            : std::string();
+  });
+}
+
+}  // namespace
+
+Ticker MainTicker(app::ProgramState& s) {
+  return {kMainWindow,      s.mainTickerTexts, s.mainTickerLinks,
+          s.mainTickerNext, kMainTickerTexts,  kMainTickerLinks};
+}
+
+Ticker BookTicker(app::ProgramState& s) {
+  return {kBookWindow,      s.bookTickerTexts, s.bookTickerLinks,
+          s.bookTickerNext, kBookTickerTexts,  kBookTickerLinks};
+}
+
+void LoadTicker(const app::Context& ctx, const Ticker& t) {
+  const std::string texts = net::ReadUrlBytes(ctx.settings.serviceBase + t.textsPath);
+  const std::string links = net::ReadUrlBytes(ctx.settings.serviceBase + t.linksPath);
+  std::vector<std::string> textList = SplitTickerList(texts);
+  if (textList.empty()) return;
+  t.texts.Set(std::move(textList));
+  t.links.Set(SplitTickerList(links));
+  ctx.ui.SetTimerPeriod(t.window, DisplayTimer(), kFirstShow);
+}
+
+void ShowNextText(const app::Context& ctx, const Ticker& t) {
+  ui::WindowLayer& ui = ctx.ui;
+  ui.SetTimerPeriod(t.window, DisplayTimer(), kHold);
+  const int count = CountOf(t.texts);
+  if (count == 0) return;
+  int next = t.next.Get();
+  if (next >= count || next < 0) next = 0;
+  ui.SetText(t.window, TickerText(), ItemAt(t.texts, next));
+  ui.SetLink(t.window, TickerText(), ItemAt(t.links, next));
+  t.next.Set(next + 1);
+  ui.SetTimerPeriod(t.window, SlideTimer(), kSlideStep);
+}
+
+void SlideText(const app::Context& ctx, const Ticker& t) {
+  if (CountOf(t.texts) < 2) return;
+  ui::WindowLayer& ui = ctx.ui;
+  ui.SetTimerPeriod(t.window, DisplayTimer(), 0);
+  const int top = ui.Top(t.window, TickerText()) - kStep;
+  ui.Move(t.window, TickerText(), std::nullopt, top);
+  if (top <= kOutAbove) {
+    ui.Move(t.window, TickerText(), std::nullopt, kInBelow);
+    ui.SetTimerPeriod(t.window, DisplayTimer(), 1);
+    ui.SetTimerPeriod(t.window, SlideTimer(), 0);
+  } else if (top == 0) {
+    ui.SetTimerPeriod(t.window, SlideTimer(), 0);
+    ui.SetTimerPeriod(t.window, WaitTimer(), kHold);
+  }
+}
+
+void EndHold(const app::Context& ctx, const Ticker& t) {
+  ctx.ui.SetTimerPeriod(t.window, WaitTimer(), 0);
+  ctx.ui.SetTimerPeriod(t.window, SlideTimer(), kSlideStep);
+}
+
+}  // namespace zorvik::service

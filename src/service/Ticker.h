@@ -1,0 +1,38 @@
+#pragma once
+// A window's ticker: a link box in a 20-pixel strip that shows one text of the service host's
+// list after another, sliding the old one up and out and the next one in from below, on three
+// timers (display, slide, wait). Both windows run the same handlers on their own controls,
+// lists and index.
+
+#include <string>
+#include <vector>
+
+#include "app/Context.h"
+
+namespace zorvik::service {
+
+struct Ticker {
+  std::string window;
+  app::Shared<std::vector<std::string>>& texts;
+  app::Shared<std::vector<std::string>>& links;  // in step with the texts
+  app::Shared<int>& next;                        // 0-based index of the next text to show
+  const char* textsPath;                         // under the service host
+  const char* linksPath;
+};
+
+Ticker MainTicker(app::ProgramState& state);
+Ticker BookTicker(app::ProgramState& state);
+
+// Reads both lists; with texts, replaces the window's lists and starts the display timer.
+// An empty texts file leaves lists and timers as they are.
+void LoadTicker(const app::Context& ctx, const Ticker& ticker);
+
+// The display timer: puts the next text and its link in place and starts the slide.
+void ShowNextText(const app::Context& ctx, const Ticker& ticker);
+// The slide timer: moves the text up 2 pixels; out at the top it comes back from below for
+// the next text, and at rest it holds.
+void SlideText(const app::Context& ctx, const Ticker& ticker);
+// The wait timer: the hold is over, the slide goes on.
+void EndHold(const app::Context& ctx, const Ticker& ticker);
+
+}  // namespace zorvik::service
