@@ -73,8 +73,7 @@ Conversion ToUtf8(const std::string& from, std::string_view in, std::string& out
   return result;
 }
 
-}  // namespace
-
+// The encoding name of the document's XML declaration as written; empty when there is none.
 std::string DeclaredEncoding(std::string_view bytes) {
   if (bytes.size() < 6 || bytes.substr(0, 5) != "<?xml" || !IsSpace(bytes[5])) return {};
   const size_t end = bytes.find("?>");
@@ -93,6 +92,8 @@ std::string DeclaredEncoding(std::string_view bytes) {
   if (close == std::string_view::npos) return {};
   return std::string(decl.substr(at + 1, close - at - 1));
 }
+
+}  // namespace
 
 XmlText DecodeXmlDocument(std::string_view bytes) {
   std::string from;

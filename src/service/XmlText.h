@@ -21,7 +21,4 @@ struct XmlText {
 
 XmlText DecodeXmlDocument(std::string_view bytes);
 
-// The encoding name of the document's XML declaration as written; empty when there is none.
-std::string DeclaredEncoding(std::string_view bytes);
-
 }  // namespace zorvik::service
