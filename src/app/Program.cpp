@@ -6,6 +6,7 @@
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "catalog/CatalogHandlers.h"
+#include "member/MemberHandlers.h"
 #include "net/Fetch.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtWindowLayer.h"
@@ -57,6 +58,7 @@ void InstallProgramHandlers(Context& context) {
 void InstallSubsystemHandlers(Context& context) {
   // --- Subsystem installers ---
   catalog::Install(context);
+  member::Install(context);
 }
 
 }  // namespace
