@@ -3,11 +3,6 @@
 // the bookmark.
 #include "member/MemberHandlers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +17,7 @@
 #include "net/CookieJar.h"
 #include "net/Fetch.h"
 #include "net/Gbk.h"
+#include "net/RawServer.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::member {
@@ -31,17 +27,10 @@ using namespace names;
 
 std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
 
-// A loopback port on which nothing listens: connections are refused at once.
+// A loopback port on which nothing listens any more: connections are refused at once.
 int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  test::RawServer gone({});
+  return gone.Port();
 }
 
 class MemberHandlersTest : public testing::Test {

@@ -600,15 +600,22 @@ bool HeadlessWindowLayer::Click(std::string_view window, std::string_view contro
   return true;
 }
 
+HeadlessWindowLayer::Control* HeadlessWindowLayer::ListUnderMouseLocked(std::string_view window,
+                                                                        std::string_view list) {
+  Window* w = FindWindow(window);
+  Control* c = Find(window, list);
+  if (!c || c->kind != ControlKind::ListView || !ShownLocked(*w, list) ||
+      !EnabledLocked(*w, list)) {
+    return nullptr;
+  }
+  return c;
+}
+
 bool HeadlessWindowLayer::DoubleClick(std::string_view window, std::string_view list, int row) {
   {
     std::lock_guard lock(mu_);
-    Window* w = FindWindow(window);
-    Control* c = Find(window, list);
-    if (!c || c->kind != ControlKind::ListView || !ShownLocked(*w, list) ||
-        !EnabledLocked(*w, list)) {
-      return false;
-    }
+    Control* c = ListUnderMouseLocked(window, list);
+    if (!c) return false;
     c->selection = row >= 0 && row < static_cast<int>(c->rows.size()) ? row : -1;
   }
   Raise(window, list, EventKind::DoubleClicked);
@@ -618,12 +625,7 @@ bool HeadlessWindowLayer::DoubleClick(std::string_view window, std::string_view 
 bool HeadlessWindowLayer::RightClick(std::string_view window, std::string_view list, Point at) {
   {
     std::lock_guard lock(mu_);
-    Window* w = FindWindow(window);
-    Control* c = Find(window, list);
-    if (!c || c->kind != ControlKind::ListView || !ShownLocked(*w, list) ||
-        !EnabledLocked(*w, list)) {
-      return false;
-    }
+    if (!ListUnderMouseLocked(window, list)) return false;
   }
   Event where;
   where.x = at.x;

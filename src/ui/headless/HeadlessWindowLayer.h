@@ -220,6 +220,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   bool OnWindowThread() const { return std::this_thread::get_id() == windowThread_; }
   bool ShownLocked(const Window& w, std::string_view control) const;
   bool EnabledLocked(const Window& w, std::string_view control) const;
+  // A list that the user's mouse can reach (shown and enabled); nullptr otherwise.
+  Control* ListUnderMouseLocked(std::string_view window, std::string_view list);
 
   const std::string serviceBase_;
   const std::thread::id windowThread_;
