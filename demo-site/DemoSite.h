@@ -17,6 +17,8 @@
 //   demo / demo1234   nickname "Zorvik演示", 50 shelf places, 4 books on the shelf, two of
 //                     them with a bookmark (the first and the third)
 //   书虫 / shuchong   nickname "书虫一号", 5 shelf places, an empty shelf
+//   fuhao / r&d%20+=1 nickname "符号书友", 10 shelf places, one book without a bookmark; the
+//                     password arrives whole only when the form body percent-encodes it
 // A login sets the cookies ASP.NET_SessionId and VeltoUser; members, shelves, bookmarks and
 // votes live in memory for the life of the DemoSite object.
 //

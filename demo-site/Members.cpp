@@ -57,6 +57,19 @@ Members::Members(const Catalogue& catalogue) : issued_(std::random_device{}()) {
   reader.capacity = 5;
   reader.votesLeft = 1;
   members_[reader.name] = reader;
+
+  // A password that a form body must carry percent-encoded: "&" ends a field, "%" starts an
+  // escape, "+" stands for a blank and "=" parts a name from its value.
+  Member symbols;
+  symbols.name = "fuhao";
+  symbols.password = "r&d%20+=1";
+  symbols.nickname = Gbk("符号书友");
+  symbols.type = Gbk("普通会员");
+  symbols.points = 300;
+  symbols.capacity = 10;
+  symbols.votesLeft = 3;
+  if (books.size() > 4) symbols.shelf.push_back({books[4].id, 0});
+  members_[symbols.name] = symbols;
 }
 
 Member* Members::Lookup(const std::string& name) {

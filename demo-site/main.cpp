@@ -40,7 +40,8 @@ Misbehaving on purpose:
 
   -h, --help             show this text
 
-Demo accounts: demo / demo1234 (a shelf with four books), 书虫 / shuchong (an empty shelf).
+Demo accounts: demo / demo1234 (a shelf with four books), 书虫 / shuchong (an empty shelf),
+fuhao / r&d%20+=1 (one book; the password must reach the site percent-encoded).
 )";
 
 bool ParseInt(const char* text, int& out) {

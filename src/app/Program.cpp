@@ -6,6 +6,7 @@
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "catalog/CatalogHandlers.h"
+#include "member/MemberHandlers.h"
 #include "net/Fetch.h"
 #include "service/ServiceHandlers.h"
 #include "ui/qt/QtApplication.h"
@@ -61,6 +62,7 @@ void InstallSubsystemHandlers(Context& context) {
   catalog::MainWindowHooks mainWindow;
   mainWindow.checkForUpdate = [ctx] { service::CheckForUpdate(ctx); };
   catalog::Install(context, mainWindow);
+  member::Install(context);
   service::Install(context);
 }
 

@@ -72,6 +72,9 @@ class WindowLayer {
   virtual void SetText(std::string_view window, std::string_view control,
                        std::string_view text) = 0;
   virtual std::string Text(std::string_view window, std::string_view control) = 0;
+  // Whether every character of the control's text has a GBK form. Text gives a character
+  // that GBK lacks as "?", so a caller that must send the text exactly asks this first.
+  virtual bool TextFitsGbk(std::string_view window, std::string_view control) = 0;
   virtual void SetVisible(std::string_view window, std::string_view control, bool visible) = 0;
   virtual bool Visible(std::string_view window, std::string_view control) = 0;
   virtual void SetDisabled(std::string_view window, std::string_view control, bool disabled) = 0;
@@ -118,6 +121,9 @@ class WindowLayer {
   virtual int Selection(std::string_view window, std::string_view list) = 0;
   // Selects a row (one at a time); a negative row is ignored.
   virtual void SelectRow(std::string_view window, std::string_view list, int row) = 0;
+  // Selects the row under the point (relative to the list, as the list's mouse events give
+  // it) and returns it; where there is no row the selection is cleared and the result is -1.
+  virtual int SelectRowAt(std::string_view window, std::string_view list, Point at) = 0;
 
   // --- Edit box and browser box ---
   virtual void AppendText(std::string_view window, std::string_view edit,

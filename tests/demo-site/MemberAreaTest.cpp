@@ -84,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The password goes unencoded: an "&" ends the field, and what is left still matches.
         LoginCase{"AmpersandEndsThePassword", "demo", "demo1234&rest", true, G("Zorvik演示")},
         LoginCase{"AmpersandCutsThePasswordShort", "demo", "demo&1234", false, ""},
+        // A password of "&", "%", "+" and "=" arrives whole only percent-encoded.
+        LoginCase{"SymbolsPasswordEncoded", "fuhao", net::UrlEncode("r&d%20+=1"), true,
+                  G("符号书友")},
+        LoginCase{"SymbolsPasswordAsTyped", "fuhao", "r&d%20+=1", false, ""},
         LoginCase{"WrongPassword", "demo", "demo123", false, ""},
         LoginCase{"NameInOtherCase", "DEMO", "demo1234", false, ""},
         LoginCase{"UnknownMember", G("路人"), "demo1234", false, ""},

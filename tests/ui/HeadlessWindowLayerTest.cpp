@@ -28,6 +28,22 @@ class HeadlessDriver : public WindowLayerDriver {
   void PressEnter(std::string_view window, std::string_view edit) override {
     layer_.PressEnter(window, edit);
   }
+  // The layer keeps GBK: a character that GBK lacks is kept as the byte 0xFF, which no GBK
+  // text holds.
+  void TypeText(std::string_view window, std::string_view edit, std::string_view utf8) override {
+    std::string gbk;
+    for (std::size_t i = 0; i < utf8.size();) {
+      const auto lead = static_cast<unsigned char>(utf8[i]);
+      const std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      const std::string one = net::Utf8ToGbk(utf8.substr(i, n));
+      gbk += one == "?" && utf8.substr(i, n) != "?" ? std::string("\xFF") : one;
+      i += n;
+    }
+    layer_.SetText(window, edit, gbk);
+  }
+  Point PointInRow(std::string_view, std::string_view, int row) override {
+    return HeadlessWindowLayer::RowPoint(row);
+  }
   void PostClick(std::string_view window, std::string_view button) override {
     layer_.Post([this, w = std::string(window), b = std::string(button)] { layer_.Click(w, b); });
   }

@@ -193,6 +193,44 @@ TEST_P(WindowLayerContract, ListViewRowsCellsAndSelection) {
   EXPECT_EQ(ui().AppendRow(kMain, list), 0);
 }
 
+// The right button selects the row under the pointer itself, without a synthetic left click;
+// below the last row, or on the header, nothing is selected any more.
+TEST_P(WindowLayerContract, SelectRowAtTakesTheRowUnderThePoint) {
+  ui().LoadWindow(kShelf);
+  const std::string list = G("超级列表框1");
+  for (int i = 0; i < 3; ++i) ui().SetCell(kShelf, list, ui().AppendRow(kShelf, list), 0, "x");
+  for (int row : {2, 0, 1}) {
+    EXPECT_EQ(ui().SelectRowAt(kShelf, list, driver().PointInRow(kShelf, list, row)), row);
+    EXPECT_EQ(ui().Selection(kShelf, list), row);
+  }
+  const Point below{20, ui().Height(kShelf, list) - 30};
+  EXPECT_EQ(ui().SelectRowAt(kShelf, list, below), -1);
+  EXPECT_EQ(ui().Selection(kShelf, list), -1) << "below the last row the selection is cleared";
+  ui().SelectRow(kShelf, list, 1);
+  EXPECT_EQ(ui().SelectRowAt(kShelf, list, Point{20, 2}), -1) << "the header holds no row";
+  EXPECT_EQ(ui().Selection(kShelf, list), -1);
+}
+
+// Text that is sent exactly as typed must have a GBK form: a character GBK lacks would go out
+// as "?".
+TEST_P(WindowLayerContract, TextFitsGbkTellsWhetherTypedTextHasAGbkForm) {
+  ui().LoadWindow(kMain);
+  struct Case {
+    const char* typed;  // UTF-8
+    bool fits;
+  } cases[] = {{"demo", true}, {"书虫", true},         {"a?b&c%", true},
+               {"", true},     {"a\U0001F600", false}, {"书\U00020000", false}};
+  for (const char* edit : {"用户名_", "密码_"}) {
+    for (const Case& c : cases) {
+      driver().TypeText(kMain, G(edit), c.typed);
+      EXPECT_EQ(ui().TextFitsGbk(kMain, G(edit)), c.fits) << edit << " " << c.typed;
+      if (c.fits) {
+        EXPECT_EQ(ui().Text(kMain, G(edit)), net::Utf8ToGbk(c.typed)) << c.typed;
+      }
+    }
+  }
+}
+
 TEST_P(WindowLayerContract, AppendTextExtendsTheEditBox) {
   ui().LoadWindow("BookWindow");
   const std::string intro = G("小说内容_");

@@ -35,6 +35,10 @@ class WindowLayerDriver {
   virtual void Click(std::string_view window, std::string_view button) = 0;
   // The user types Enter into a one-line edit box that has the focus.
   virtual void PressEnter(std::string_view window, std::string_view edit) = 0;
+  // The user types this text (UTF-8) into a one-line edit box, in place of what it held.
+  virtual void TypeText(std::string_view window, std::string_view edit, std::string_view utf8) = 0;
+  // A point inside a list's row, relative to the list as the list's mouse events give it.
+  virtual Point PointInRow(std::string_view window, std::string_view list, int row) = 0;
   // The user clicks a button, but the click waits in the window thread's queue until that
   // thread processes pending events.
   virtual void PostClick(std::string_view window, std::string_view button) = 0;

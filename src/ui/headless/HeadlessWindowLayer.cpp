@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "net/Gbk.h"
+#include "ui/GbkCheck.h"
 #include "ui/WebAddress.h"
 
 namespace zorvik::ui {
@@ -123,6 +124,10 @@ void HeadlessWindowLayer::SetText(std::string_view window, std::string_view cont
 
 std::string HeadlessWindowLayer::Text(std::string_view window, std::string_view control) {
   return Read(window, control, std::string(), [](Control& c) { return c.text; });
+}
+
+bool HeadlessWindowLayer::TextFitsGbk(std::string_view window, std::string_view control) {
+  return Read(window, control, true, [](Control& c) { return IsWholeGbk(c.text); });
 }
 
 void HeadlessWindowLayer::SetVisible(std::string_view window, std::string_view control,
@@ -292,6 +297,15 @@ int HeadlessWindowLayer::Selection(std::string_view window, std::string_view lis
 void HeadlessWindowLayer::SelectRow(std::string_view window, std::string_view list, int row) {
   Write(window, list, [&](Control& c) {
     if (row >= 0 && row < static_cast<int>(c.rows.size())) c.selection = row;
+  });
+}
+
+int HeadlessWindowLayer::SelectRowAt(std::string_view window, std::string_view list, Point at) {
+  return Read(window, list, -1, [&](Control& c) {
+    const bool inside = at.x >= 0 && at.x < c.width && at.y >= kListHeaderHeight && at.y < c.height;
+    const int row = inside ? (at.y - kListHeaderHeight) / kListRowHeight : -1;
+    c.selection = row < static_cast<int>(c.rows.size()) ? row : -1;
+    return c.selection;
   });
 }
 
@@ -586,18 +600,38 @@ bool HeadlessWindowLayer::Click(std::string_view window, std::string_view contro
   return true;
 }
 
+HeadlessWindowLayer::Control* HeadlessWindowLayer::ListUnderMouseLocked(std::string_view window,
+                                                                        std::string_view list) {
+  Window* w = FindWindow(window);
+  Control* c = Find(window, list);
+  if (!c || c->kind != ControlKind::ListView || !ShownLocked(*w, list) ||
+      !EnabledLocked(*w, list)) {
+    return nullptr;
+  }
+  return c;
+}
+
 bool HeadlessWindowLayer::DoubleClick(std::string_view window, std::string_view list, int row) {
   {
     std::lock_guard lock(mu_);
-    Window* w = FindWindow(window);
-    Control* c = Find(window, list);
-    if (!c || c->kind != ControlKind::ListView || !ShownLocked(*w, list) ||
-        !EnabledLocked(*w, list)) {
-      return false;
-    }
+    Control* c = ListUnderMouseLocked(window, list);
+    if (!c) return false;
     c->selection = row >= 0 && row < static_cast<int>(c->rows.size()) ? row : -1;
   }
   Raise(window, list, EventKind::DoubleClicked);
+  return true;
+}
+
+bool HeadlessWindowLayer::RightClick(std::string_view window, std::string_view list, Point at) {
+  {
+    std::lock_guard lock(mu_);
+    if (!ListUnderMouseLocked(window, list)) return false;
+  }
+  Event where;
+  where.x = at.x;
+  where.y = at.y;
+  Raise(window, list, EventKind::RightButtonPressed, where);
+  Raise(window, list, EventKind::RightButtonReleased, where);
   return true;
 }
 

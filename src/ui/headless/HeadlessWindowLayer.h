@@ -55,6 +55,10 @@ class HeadlessWindowLayer final : public WindowLayer {
   // Non-client metrics: a window's outer size is its client size plus these.
   static constexpr Size kFixedFrame{6, 28};       // fixed border: 3 px sides, caption 25 px
   static constexpr Size kResizableFrame{16, 40};  // resizable border: 8 px sides, caption 32 px
+  // A list's rows as this layer lays them out: under a header kListHeaderHeight px tall, each
+  // row kListRowHeight px, across the list's whole width.
+  static constexpr int kListHeaderHeight = 24;
+  static constexpr int kListRowHeight = 18;
 
   // serviceBase replaces "{ServiceBase}" in the layouts' link addresses. The thread that
   // constructs the layer is its window thread.
@@ -65,6 +69,9 @@ class HeadlessWindowLayer final : public WindowLayer {
   // --- WindowLayer ---
   void SetText(std::string_view window, std::string_view control, std::string_view text) override;
   std::string Text(std::string_view window, std::string_view control) override;
+  // The text is kept as GBK bytes; a test stands for a character GBK lacks with a byte that
+  // is no GBK (0xFF).
+  bool TextFitsGbk(std::string_view window, std::string_view control) override;
   void SetVisible(std::string_view window, std::string_view control, bool visible) override;
   bool Visible(std::string_view window, std::string_view control) override;
   void SetDisabled(std::string_view window, std::string_view control, bool disabled) override;
@@ -97,6 +104,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   int RowCount(std::string_view window, std::string_view list) override;
   int Selection(std::string_view window, std::string_view list) override;
   void SelectRow(std::string_view window, std::string_view list, int row) override;
+  int SelectRowAt(std::string_view window, std::string_view list, Point at) override;
 
   void AppendText(std::string_view window, std::string_view edit, std::string_view text) override;
   // Records the address and queues the box's DocumentComplete event, which arrives with the
@@ -138,6 +146,13 @@ class HeadlessWindowLayer final : public WindowLayer {
   bool Click(std::string_view window, std::string_view control);
   // Selects the row (a row that does not exist clears the selection), then DoubleClicked.
   bool DoubleClick(std::string_view window, std::string_view list, int row);
+  // The right button pressed and then released at the point, relative to the list:
+  // RightButtonPressed and RightButtonReleased with that point. Selects nothing by itself.
+  bool RightClick(std::string_view window, std::string_view list, Point at);
+  // The middle of a row's left end, relative to the list (see kListRowHeight).
+  static Point RowPoint(int row) {
+    return {8, kListHeaderHeight + row * kListRowHeight + kListRowHeight / 2};
+  }
   // Enter typed in a one-line edit box (focused first if it is not): presses the default
   // button that this edit box's focus made default, if that button is enabled and shown. A
   // default button set while no edit box had the focus is pressed from any edit box.
@@ -205,6 +220,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   bool OnWindowThread() const { return std::this_thread::get_id() == windowThread_; }
   bool ShownLocked(const Window& w, std::string_view control) const;
   bool EnabledLocked(const Window& w, std::string_view control) const;
+  // A list that the user's mouse can reach (shown and enabled); nullptr otherwise.
+  Control* ListUnderMouseLocked(std::string_view window, std::string_view list);
 
   const std::string serviceBase_;
   const std::thread::id windowThread_;

@@ -14,6 +14,7 @@
 #include <future>
 #include <thread>
 
+#include "ui/GbkCheck.h"
 #include "ui/Layout.h"
 #include "ui/WebAddress.h"
 #include "ui/qt/AccessibleLabels.h"
@@ -105,6 +106,17 @@ std::string QtWindowLayer::Text(std::string_view window, std::string_view contro
     }
     QtControl* c = FindControl(window, control);
     return c ? ToGbk(ControlText(*c)) : std::string();
+  });
+}
+
+bool QtWindowLayer::TextFitsGbk(std::string_view window, std::string_view control) {
+  return gui_.Run([&] {
+    QtControl* c = control.empty() ? nullptr : FindControl(window, control);
+    if (!c) return true;
+    // The encoder puts a stand-in for a character GBK lacks; the way back shows it.
+    const QString text = ControlText(*c);
+    const std::string bytes = ToGbk(text);
+    return FromGbk(bytes) == text && IsWholeGbk(bytes);
   });
 }
 
@@ -373,6 +385,23 @@ void QtWindowLayer::SelectRow(std::string_view window, std::string_view list, in
     l->clearSelection();
     l->setCurrentItem(item);
     item->setSelected(true);
+  });
+}
+
+int QtWindowLayer::SelectRowAt(std::string_view window, std::string_view list, Point at) {
+  return gui_.Run([&] {
+    ShowRows(window, list);
+    QTreeWidget* l = ListOf(FindControl(window, list));
+    if (!l) return -1;
+    // Events give points relative to the list; rows live in its viewport, under the header.
+    const QPoint inViewport = l->viewport()->mapFrom(l, QPoint(at.x, at.y));
+    QTreeWidgetItem* item =
+        l->viewport()->rect().contains(inViewport) ? l->itemAt(inViewport) : nullptr;
+    l->clearSelection();
+    l->setCurrentItem(item);
+    if (!item) return -1;
+    item->setSelected(true);
+    return l->indexOfTopLevelItem(item);
   });
 }
 

@@ -35,6 +35,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
 
   void SetText(std::string_view window, std::string_view control, std::string_view text) override;
   std::string Text(std::string_view window, std::string_view control) override;
+  bool TextFitsGbk(std::string_view window, std::string_view control) override;
   void SetVisible(std::string_view window, std::string_view control, bool visible) override;
   bool Visible(std::string_view window, std::string_view control) override;
   void SetDisabled(std::string_view window, std::string_view control, bool disabled) override;
@@ -67,6 +68,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   int RowCount(std::string_view window, std::string_view list) override;
   int Selection(std::string_view window, std::string_view list) override;
   void SelectRow(std::string_view window, std::string_view list, int row) override;
+  int SelectRowAt(std::string_view window, std::string_view list, Point at) override;
 
   void AppendText(std::string_view window, std::string_view edit, std::string_view text) override;
   void Navigate(std::string_view window, std::string_view browser, std::string_view path) override;

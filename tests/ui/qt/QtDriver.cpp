@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <thread>
@@ -73,6 +75,22 @@ void QtDriver::Click(std::string_view window, std::string_view button) {
 
 void QtDriver::PressEnter(std::string_view window, std::string_view edit) {
   if (QWidget* w = layer_->Widget(window, edit)) QTest::keyClick(w, Qt::Key_Return);
+}
+
+void QtDriver::TypeText(std::string_view window, std::string_view edit, std::string_view utf8) {
+  auto* box = qobject_cast<QLineEdit*>(layer_->Widget(window, edit));
+  if (!box) return;
+  // Key clicks carry only ASCII keys; the box takes the text as an input method gives it.
+  box->clear();
+  box->insert(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+Point QtDriver::PointInRow(std::string_view window, std::string_view list, int row) {
+  auto* tree = qobject_cast<QTreeWidget*>(layer_->Widget(window, list));
+  QTreeWidgetItem* item = tree ? tree->topLevelItem(row) : nullptr;
+  if (!item) return {-1, -1};
+  const QPoint centre = tree->viewport()->mapTo(tree, tree->visualItemRect(item).center());
+  return {centre.x(), centre.y()};
 }
 
 void QtDriver::PostClick(std::string_view window, std::string_view button) {

@@ -34,6 +34,8 @@ class QtDriver final : public WindowLayerDriver {
   std::string ServiceBase() override { return kQtServiceBase; }
   void Click(std::string_view window, std::string_view button) override;
   void PressEnter(std::string_view window, std::string_view edit) override;
+  void TypeText(std::string_view window, std::string_view edit, std::string_view utf8) override;
+  Point PointInRow(std::string_view window, std::string_view list, int row) override;
   void PostClick(std::string_view window, std::string_view button) override;
   void AnswerNextMessageBox(int button) override { answers_.push_back(button); }
   std::vector<ShownMessageBox> MessageBoxes() override { return shown_; }

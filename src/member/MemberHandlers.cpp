@@ -1,0 +1,15 @@
+#include "member/MemberHandlers.h"
+
+#include "member/BookActions.h"
+#include "member/Bookshelf.h"
+#include "member/LoginPanel.h"
+
+namespace zorvik::member {
+
+void Install(const app::Context& ctx, MemberHooks hooks) {
+  InstallLoginPanel(ctx);
+  InstallBookshelf(ctx, hooks);
+  InstallBookActions(ctx);
+}
+
+}  // namespace zorvik::member

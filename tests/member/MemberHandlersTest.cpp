@@ -1,0 +1,494 @@
+// The member services driven as a user would, through the in-memory window layer, against the
+// demo site on loopback: login and logout, the bookshelf window, the book window's buttons and
+// the bookmark.
+#include "member/MemberHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "Catalogue.h"
+#include "DemoSite.h"
+#include "member/MemberNames.h"
+#include "member/MemberParsers.h"
+#include "net/CookieJar.h"
+#include "net/Fetch.h"
+#include "net/Gbk.h"
+#include "net/RawServer.h"
+#include "ui/headless/HeadlessWindowLayer.h"
+
+namespace zorvik::member {
+namespace {
+
+using namespace names;
+
+std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+
+// A loopback port on which nothing listens any more: connections are refused at once.
+int ClosedPort() {
+  test::RawServer gone({});
+  return gone.Port();
+}
+
+class MemberHandlersTest : public testing::Test {
+ protected:
+  static std::filesystem::path CookieFolder() {
+    return std::filesystem::temp_directory_path() /
+           ("zorvik-member-test-" + std::to_string(getpid()));
+  }
+  static void SetUpTestSuite() {
+    std::filesystem::create_directories(CookieFolder());
+    net::SetCookieFile((CookieFolder() / "cookies.txt").string());
+    net::SetTimeLimits(5, 5);
+  }
+  static void TearDownTestSuite() {
+    net::SetTimeLimits(60, 30);
+    std::error_code ignored;
+    std::filesystem::remove_all(CookieFolder(), ignored);
+  }
+  void SetUp() override { net::CookieJar::Instance().Clear(); }
+  void TearDown() override {
+    if (ui_) ui_->WaitForWorkers();
+    net::SetPendingEventsHook({});
+  }
+
+  // The reader against the demo site, or against a site that refuses every connection.
+  void Start(bool reachable = true) {
+    site_ = std::make_unique<demo::DemoSite>();
+    ASSERT_TRUE(site_->Start()) << site_->Error();
+    settings_ = app::Settings::Defaults();
+    settings_.siteBase =
+        reachable ? site_->SiteBase() : "http://127.0.0.1:" + std::to_string(ClosedPort());
+    settings_.serviceBase = site_->ServiceBase();
+    ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+    ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+    Install(*ctx_, MemberHooks{[this] { ++stripes_; }});
+    ui_->LoadWindow(kMainWindow);
+  }
+
+  void TypeLogin(const std::string& user, const std::string& password) {
+    ui_->SetText(kMainWindow, UserNameBox(), user);
+    ui_->SetText(kMainWindow, PasswordBox(), password);
+  }
+  void LogIn(const std::string& user, const std::string& password) {
+    TypeLogin(user, password);
+    ASSERT_TRUE(ui_->Click(kMainWindow, LoginButton()));
+  }
+  bool PanelShown() { return ui_->Shown(kMainWindow, MemberPanel()); }
+  std::vector<std::string> PanelLabels() {
+    std::vector<std::string> texts;
+    for (const std::string* l : {&NicknameLabel(), &PointsLabel(), &CapacityLabel(), &TypeLabel()})
+      texts.push_back(ui_->Text(kMainWindow, *l));
+    return texts;
+  }
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> texts;
+    for (const auto& b : ui_->MessageBoxes()) texts.push_back(b.text);
+    return texts;
+  }
+  std::string LastBox() {
+    auto boxes = ui_->MessageBoxes();
+    if (boxes.empty()) return "<none>";
+    EXPECT_EQ(boxes.back().style, ui::kMbOk);
+    EXPECT_EQ(boxes.back().title, G("信息："));
+    return boxes.back().text;
+  }
+
+  // The shelf as the site holds it now, read with the session's cookies.
+  std::vector<std::string> SiteShelfIds() {
+    std::vector<std::string> ids;
+    for (const ShelfRow& r : ParseShelfPage(net::FetchPage(settings_.siteBase + kShelfPath)).rows)
+      ids.push_back(r.bookId);
+    return ids;
+  }
+
+  void OpenShelf() {
+    ASSERT_TRUE(ui_->Click(kMainWindow, ShelfLabel()));
+    ui_->WaitForWorkers();
+  }
+  int ShelfRows() { return ui_->RowCount(kShelfWindow, ShelfList()); }
+  std::string ShelfCell(int row, int column) {
+    return ui_->Cell(kShelfWindow, ShelfList(), row, column);
+  }
+
+  // The book window as the book load leaves it for a book of the demo site.
+  void ShowBook(const demo::Book& b) {
+    const std::string id = std::to_string(b.id);
+    state_.currentBook.Set({b.title, "", b.author, id});
+    state_.addToShelfUrl.Set(settings_.siteBase + "/User/BS" + id + ".aspx");
+    state_.recommendUrl.Set(settings_.siteBase + "/User/BR" + id + ".aspx");
+    state_.txtDownloadUrl.Set(settings_.siteBase + "/Book/" + id + "/txt.aspx");
+    ui_->LoadWindow(kBookWindow);
+  }
+  const demo::Book& BookAt(int i) { return site_->Books().Books()[i]; }
+  std::string Chapter(const demo::Book& b, int n) { return site_->Books().ChapterTitle(b, n); }
+  static std::string InTitle(const demo::Book& b) { return G("《") + b.title + G("》"); }
+
+  std::unique_ptr<demo::DemoSite> site_;
+  app::Settings settings_;
+  app::ProgramState state_;
+  std::unique_ptr<ui::HeadlessWindowLayer> ui_;
+  std::unique_ptr<app::Context> ctx_;
+  int stripes_ = 0;
+};
+
+// ---- Login ----------------------------------------------------------------------------------
+
+TEST_F(MemberHandlersTest, LoginFillsThePanelOrSaysWhy) {
+  struct Case {
+    const char* name;
+    std::string user, password;
+    std::vector<std::string> panel;  // empty: the panel stays hidden
+    std::string message;
+  } cases[] = {
+      {"Demo", "demo", "demo1234", {G("Zorvik演示"), "1280", "50", G("普通会员")}, ""},
+      {"ChineseName", G("书虫"), "shuchong", {G("书虫一号"), "56", "5", G("VIP会员")}, ""},
+      {"PasswordWithAmpersandAndPercent",
+       "fuhao",
+       "r&d%20+=1",
+       {G("符号书友"), "300", "10", G("普通会员")},
+       ""},
+      {"WrongPassword", "demo", "demo12345", {}, G("登陆失败!用户名或密码错误!")},
+      {"PasswordCutAtItsAmpersand", "fuhao", "r", {}, G("登陆失败!用户名或密码错误!")},
+      {"Empty", "", "", {}, G("登陆失败!用户名或密码错误!")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::CookieJar::Instance().Clear();
+    Start();
+    LogIn(c.user, c.password);
+    EXPECT_EQ(PanelShown(), !c.panel.empty());
+    if (!c.panel.empty()) {
+      EXPECT_EQ(PanelLabels(), c.panel);
+      EXPECT_TRUE(Boxes().empty());
+    } else {
+      EXPECT_EQ(Boxes(), std::vector<std::string>{c.message});
+      EXPECT_EQ(LastBox(), c.message);
+      EXPECT_EQ(ui_->Text(kMainWindow, PasswordBox()), c.password) << "the fields keep their text";
+    }
+  }
+}
+
+// The panel shows before the member page is read: while that page arrives its labels still
+// read "Loading...".
+TEST_F(MemberHandlersTest, PanelReadsLoadingUntilTheMemberPageIsIn) {
+  Start();
+  std::vector<std::pair<bool, std::string>> seen;
+  net::SetPendingEventsHook(
+      [&] { seen.emplace_back(PanelShown(), ui_->Text(kMainWindow, NicknameLabel())); });
+  LogIn("demo", "demo1234");
+  net::SetPendingEventsHook({});
+  int loadingWhileShown = 0;
+  for (const auto& [shown, nickname] : seen) {
+    if (!shown) continue;
+    EXPECT_EQ(nickname, G("Loading...")) << "filled before the page was in";
+    ++loadingWhileShown;
+  }
+  EXPECT_GT(loadingWhileShown, 0);
+  EXPECT_EQ(ui_->Text(kMainWindow, NicknameLabel()), G("Zorvik演示"));
+}
+
+TEST_F(MemberHandlersTest, EnterInThePasswordBoxLogsIn) {
+  Start();
+  TypeLogin("demo", "demo1234");
+  ui_->PressEnter(kMainWindow, UserNameBox());
+  EXPECT_FALSE(PanelShown()) << "Enter in the name box presses nothing";
+  EXPECT_TRUE(ui_->PressEnter(kMainWindow, PasswordBox()));
+  EXPECT_TRUE(ui_->DefaultButton(kMainWindow, LoginButton()));
+  EXPECT_TRUE(PanelShown());
+  ui_->Focus(kMainWindow, UserNameBox());
+  EXPECT_FALSE(ui_->DefaultButton(kMainWindow, LoginButton()));
+}
+
+// A site that cannot be reached is no login: the user hears so, and every member action
+// after it says the member is not logged in.
+TEST_F(MemberHandlersTest, UnreachableSiteIsNoLogin) {
+  Start(/*reachable=*/false);
+  LogIn("demo", "demo1234");
+  EXPECT_FALSE(PanelShown());
+  EXPECT_EQ(LastBox(), G("登陆失败!无法连接到网站!"));
+
+  ShowBook(BookAt(3));
+  ui_->Click(kBookWindow, AddToShelfButton());
+  EXPECT_EQ(LastBox(), G("还未登陆,不能使用书架功能!"));
+  ui_->Click(kBookWindow, VoteButton());
+  EXPECT_EQ(LastBox(), G("还未登陆,不能使用推荐功能!"));
+  SetBookmark(*ctx_);
+  EXPECT_EQ(LastBox(), G("还未登陆无法使用书签功能!"));
+  EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), G("还未登陆,无法使用书签功能!"));
+
+  ui_->LoadWindow(kShelfWindow);
+  ui_->WaitForWorkers();
+  EXPECT_EQ(LastBox(), G("读取失败!"));
+  EXPECT_EQ(ui_->Text(kShelfWindow, CountLabel()), G(" 』"));
+}
+
+TEST_F(MemberHandlersTest, EmptyMemberPageIsNoLogin) {
+  demo::DemoSiteOptions options;
+  options.faults.emptyBody = true;
+  site_ = std::make_unique<demo::DemoSite>(options);
+  ASSERT_TRUE(site_->Start());
+  settings_ = app::Settings::Defaults();
+  settings_.siteBase = site_->SiteBase();
+  ui_ = std::make_unique<ui::HeadlessWindowLayer>();
+  ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+  Install(*ctx_);
+  ui_->LoadWindow(kMainWindow);
+  LogIn("demo", "demo1234");
+  EXPECT_FALSE(PanelShown());
+  EXPECT_EQ(LastBox(), G("登陆失败!无法连接到网站!"));
+  EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), G("还未登陆,无法使用书签功能!"));
+}
+
+TEST_F(MemberHandlersTest, LogoutForgetsTheLoginAndShowsTheLoginBoxAgain) {
+  Start();
+  LogIn("demo", "demo1234");
+  ASSERT_TRUE(PanelShown());
+  // A lasting cookie of the site, as a site that remembers its members sets one.
+  net::CookieJar::Instance().Store("127.0.0.1", "Remember",
+                                   "yes; path=/; expires=Fri, 01 Jan 2100 00:00:00 GMT");
+  net::SaveCookies();
+  auto cookieFile = [] {
+    std::ifstream in(CookieFolder() / "cookies.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  ASSERT_NE(cookieFile().find("Remember"), std::string::npos);
+
+  ASSERT_TRUE(ui_->Click(kMainWindow, LogoutLabel()));
+  EXPECT_FALSE(PanelShown());
+  EXPECT_TRUE(ui_->Shown(kMainWindow, LoginButton()));
+  EXPECT_EQ(ui_->Text(kMainWindow, PasswordBox()), "");
+  EXPECT_EQ(ui_->Text(kMainWindow, UserNameBox()), "demo");
+  EXPECT_EQ(net::CookieJar::Instance().HeaderFor("127.0.0.1", "/", false), "");
+  EXPECT_EQ(cookieFile().find("Remember"), std::string::npos);
+  EXPECT_TRUE(ui_->MessageBoxes().empty()) << "logging out shows nothing";
+
+  // What follows: the member is asked to log in again everywhere.
+  EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), G("还未登陆,无法使用书签功能!"));
+  ShowBook(BookAt(3));
+  ui_->Click(kBookWindow, AddToShelfButton());
+  EXPECT_EQ(LastBox(), G("还未登陆,不能使用书架功能!"));
+
+  // A new login shows "Loading..." again until the member page is in, then the new member.
+  std::vector<std::string> whileShown;
+  net::SetPendingEventsHook([&] {
+    if (PanelShown()) whileShown.push_back(ui_->Text(kMainWindow, PointsLabel()));
+  });
+  LogIn(G("书虫"), "shuchong");
+  net::SetPendingEventsHook({});
+  ASSERT_FALSE(whileShown.empty());
+  EXPECT_EQ(whileShown.front(), G("Loading..."));
+  EXPECT_EQ(PanelLabels(), (std::vector<std::string>{G("书虫一号"), "56", "5", G("VIP会员")}));
+}
+
+TEST_F(MemberHandlersTest, RegisterOpensTheSitesPage) {
+  Start();
+  ASSERT_TRUE(ui_->Click(kMainWindow, RegisterButton()));
+  EXPECT_EQ(ui_->OpenedAddresses(),
+            std::vector<std::string>{site_->SiteBase() + "/User/Regters.aspx"});
+}
+
+// ---- Bookshelf ------------------------------------------------------------------------------
+
+TEST_F(MemberHandlersTest, ShelfOpensWithTheSitesRowsAndRaisesOnASecondClick) {
+  Start();
+  LogIn("demo", "demo1234");
+  OpenShelf();
+  EXPECT_EQ(stripes_, 1);
+  EXPECT_EQ(ui_->Text(kShelfWindow, ""), G("书架"));
+  EXPECT_EQ(ui_->Text(kShelfWindow, CountLabel()), G("『 共可藏书 50 本 』"));
+  const int seeded[] = {0, 2, 9, 23};
+  ASSERT_EQ(ShelfRows(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const demo::Book& b = BookAt(seeded[i]);
+    const std::vector<std::string> cells = {std::to_string(i + 1),
+                                            b.title,
+                                            Chapter(b, b.chapterCount),
+                                            b.author,
+                                            demo::Catalogue::UpdateTimeDay(b),
+                                            i == 0   ? Chapter(b, 12)
+                                            : i == 2 ? Chapter(b, 3)
+                                                     : "",
+                                            std::to_string(b.id)};
+    for (int column = 0; column < 7; ++column)
+      EXPECT_EQ(ShelfCell(i, column), cells[column]) << i << "," << column;
+  }
+
+  const int workers = ui_->WorkersStarted();
+  ui_->SetCell(kShelfWindow, ShelfList(), 0, 1, "kept");
+  OpenShelf();
+  EXPECT_EQ(ui_->CreatedCount(kShelfWindow), 1);
+  EXPECT_EQ(ui_->WorkersStarted(), workers) << "a second click only raises the window";
+  EXPECT_EQ(ui_->FrontWindow(), kShelfWindow);
+  EXPECT_EQ(ShelfCell(0, 1), "kept");
+}
+
+TEST_F(MemberHandlersTest, DoubleClickOpensTheBookAndClosesTheShelf) {
+  Start();
+  LogIn("demo", "demo1234");
+  OpenShelf();
+  const demo::Book& b = BookAt(2);
+
+  // Below the last row: CurrentBook empties, nothing opens.
+  state_.currentBook.Set({"x", "y", "z", "1"});
+  ui_->DoubleClick(kShelfWindow, ShelfList(), 7);
+  EXPECT_EQ(state_.currentBook.Get(), app::Book{});
+  EXPECT_TRUE(ui_->IsOpen(kShelfWindow));
+  EXPECT_FALSE(ui_->IsOpen(kBookWindow));
+
+  // A row without an id fills CurrentBook and opens nothing.
+  ui_->SetCell(kShelfWindow, ShelfList(), 3, 6, "");
+  ui_->DoubleClick(kShelfWindow, ShelfList(), 3);
+  EXPECT_EQ(state_.currentBook.Get().title, BookAt(23).title);
+  EXPECT_FALSE(ui_->IsOpen(kBookWindow));
+
+  ui_->DoubleClick(kShelfWindow, ShelfList(), 1);
+  EXPECT_EQ(state_.currentBook.Get(),
+            (app::Book{b.title, Chapter(b, b.chapterCount), b.author, std::to_string(b.id)}));
+  EXPECT_TRUE(ui_->IsOpen(kBookWindow));
+  EXPECT_FALSE(ui_->IsOpen(kShelfWindow));
+}
+
+TEST_F(MemberHandlersTest, RightClickSelectsTheRowUnderThePointerAndOffersRemoval) {
+  Start();
+  LogIn("demo", "demo1234");
+  OpenShelf();
+  using Layer = ui::HeadlessWindowLayer;
+
+  // Below the last row: the selection goes, no menu opens.
+  ui_->SelectRow(kShelfWindow, ShelfList(), 1);
+  ui_->RightClick(kShelfWindow, ShelfList(), Layer::RowPoint(6));
+  EXPECT_EQ(ui_->Selection(kShelfWindow, ShelfList()), -1);
+  EXPECT_TRUE(ui_->Popups().empty());
+
+  // On a row: that row is selected and the menu opens; dismissed, nothing happens.
+  ui_->ChooseMenuItem(-1);
+  ui_->RightClick(kShelfWindow, ShelfList(), Layer::RowPoint(2));
+  EXPECT_EQ(ui_->Selection(kShelfWindow, ShelfList()), 2);
+  ASSERT_EQ(ui_->Popups().size(), 1u);
+  EXPECT_EQ(ui_->Popups()[0].menu, G("菜单"));
+  ui_->WaitForWorkers();
+  EXPECT_EQ(ShelfRows(), 4);
+
+  // "删除此书": the site drops the book, the shelf reads anew without asking.
+  const std::string removed = ShelfCell(2, 6);
+  ui_->ChooseMenuItem(0);
+  ui_->RightClick(kShelfWindow, ShelfList(), Layer::RowPoint(2));
+  ui_->WaitForWorkers();
+  EXPECT_EQ(SiteShelfIds(),
+            (std::vector<std::string>{std::to_string(BookAt(0).id), std::to_string(BookAt(2).id),
+                                      std::to_string(BookAt(23).id)}));
+  ASSERT_EQ(ShelfRows(), 3);
+  for (int r = 0; r < 3; ++r) EXPECT_NE(ShelfCell(r, 6), removed);
+  EXPECT_EQ(ShelfCell(2, 0), "3");
+  EXPECT_TRUE(ui_->MessageBoxes().empty());
+}
+
+// Removing the last book: the site's shelf is empty, the reload finds no row, says so, and
+// the removed book's row stays in the list.
+TEST_F(MemberHandlersTest, RemovingTheLastBookLeavesItsRow) {
+  Start();
+  LogIn("fuhao", "r&d%20+=1");
+  OpenShelf();
+  ASSERT_EQ(ShelfRows(), 1);
+  ui_->ChooseMenuItem(0);
+  ui_->RightClick(kShelfWindow, ShelfList(), ui::HeadlessWindowLayer::RowPoint(0));
+  ui_->WaitForWorkers();
+  EXPECT_TRUE(SiteShelfIds().empty());
+  EXPECT_EQ(LastBox(), G("读取失败!"));
+  ASSERT_EQ(ShelfRows(), 1);
+  EXPECT_EQ(ShelfCell(0, 6), std::to_string(BookAt(4).id));
+  EXPECT_EQ(ui_->Text(kShelfWindow, CountLabel()), G("『 共可藏书 10 本 』"));
+}
+
+TEST_F(MemberHandlersTest, EmptyShelfSaysSoAndShowsItsCountLine) {
+  Start();
+  LogIn(G("书虫"), "shuchong");
+  OpenShelf();
+  EXPECT_EQ(ShelfRows(), 0);
+  EXPECT_EQ(LastBox(), G("读取失败!"));
+  EXPECT_EQ(ui_->Text(kShelfWindow, CountLabel()), G("『 共可藏书 5 本 』"));
+}
+
+// ---- Book actions and bookmarks -------------------------------------------------------------
+
+TEST_F(MemberHandlersTest, BookActionsLoggedOutAndIn) {
+  Start();
+  const demo::Book& b = BookAt(5);
+  ShowBook(b);
+  const std::string txt = site_->SiteBase() + "/Book/" + std::to_string(b.id) + "/txt.aspx";
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::string loggedOut, loggedIn;
+  } steps[] = {
+      {"AddToShelf", [&] { ui_->Click(kBookWindow, AddToShelfButton()); },
+       G("还未登陆,不能使用书架功能!"), InTitle(b) + G("已成功放入您的书架!")},
+      {"AddAgain", [&] { ui_->Click(kBookWindow, AddToShelfButton()); },
+       G("还未登陆,不能使用书架功能!"), InTitle(b) + G("已经在您的书架中了!")},
+      {"Vote", [&] { ui_->Click(kBookWindow, VoteButton()); }, G("还未登陆,不能使用推荐功能!"),
+       G("投票成功，感谢您对") + InTitle(b) + G("的支持!")},
+      {"SetBookmarkWithoutAChapter", [&] { SetBookmark(*ctx_); }, G("还未登陆无法使用书签功能!"),
+       G("该章节不存在，书签设置失败!")},
+  };
+  for (bool loggedIn : {false, true}) {
+    if (loggedIn) LogIn("demo", "demo1234");
+    for (const Step& s : steps) {
+      s.act();
+      EXPECT_EQ(LastBox(), loggedIn ? s.loggedIn : s.loggedOut) << s.name << " " << loggedIn;
+    }
+    // The download page opens for anyone, with no request of the reader's own.
+    ui_->Click(kBookWindow, TxtButton());
+    EXPECT_EQ(ui_->OpenedAddresses().back(), txt);
+  }
+  EXPECT_EQ(ui_->OpenedAddresses().size(), 2u);
+  EXPECT_EQ(SiteShelfIds().back(), std::to_string(b.id));
+}
+
+// Before any book load the addresses are empty: the requests fail and the box is empty.
+TEST_F(MemberHandlersTest, ActionsBeforeAnyBookLoadShowAnEmptyAnswer) {
+  Start();
+  LogIn("demo", "demo1234");
+  ui_->LoadWindow(kBookWindow);
+  ui_->Click(kBookWindow, AddToShelfButton());
+  EXPECT_EQ(LastBox(), "");
+  ui_->Click(kBookWindow, TxtButton());
+  EXPECT_TRUE(ui_->OpenedAddresses().empty());
+}
+
+TEST_F(MemberHandlersTest, SetBookmarkAtTheChapterShownAndLookItUp) {
+  Start();
+  LogIn("demo", "demo1234");
+  const demo::Book& b = BookAt(9);
+  ShowBook(b);
+  EXPECT_EQ(LookupBookmark(*ctx_, b.title), Chapter(b, 3));
+  const std::string chapter = std::to_string(demo::Catalogue::ChapterId(b, 7));
+  ui_->Navigate(kBookWindow, ChapterBrowser(),
+                "/home/ann/.local/share/zorvik/" + chapter + ".shtml");
+  SetBookmark(*ctx_);
+  EXPECT_EQ(LastBox(), G("书签设置成功：") + InTitle(b) + Chapter(b, 7));
+  EXPECT_EQ(LookupBookmark(*ctx_, b.title), Chapter(b, 7));
+
+  // A book not yet on the shelf goes there with its bookmark.
+  const demo::Book& other = BookAt(11);
+  ShowBook(other);
+  EXPECT_EQ(LookupBookmark(*ctx_, other.title), G("还未设置书签!"));
+  ui_->Navigate(kBookWindow, ChapterBrowser(),
+                "/tmp/zorvik/" + std::to_string(demo::Catalogue::ChapterId(other, 2)) + ".shtml");
+  SetBookmark(*ctx_);
+  EXPECT_EQ(LookupBookmark(*ctx_, other.title), Chapter(other, 2));
+}
+
+TEST_F(MemberHandlersTest, LookupBookmarkGivesEmptyTextForAnEmptyShelf) {
+  Start();
+  LogIn(G("书虫"), "shuchong");
+  EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), "");
+}
+
+}  // namespace
+}  // namespace zorvik::member
