@@ -24,7 +24,7 @@ deb=$(ls "$work"/out/*.deb)
 # tests, no benchmarks, nothing else of the build folder.
 {
   echo ./usr/bin/zorvik-reader
-  echo "./usr/$libdir/zorvik-reader/libzorvik_ui_qt_browser.so"
+  echo "./usr/$libdir/zorvik-reader/modules/libzorvik_ui_qt_browser.so"
   echo "./usr/share/applications/$id.desktop"
   for size in 16 24 32 48 64 128 256; do
     echo "./usr/share/icons/hicolor/${size}x$size/apps/$id.png"
@@ -43,11 +43,16 @@ awk '$1 !~ /^d/ && ($2 != "root/root" ||
   "$work/listing" >"$work/modes"
 [ ! -s "$work/modes" ] || fail "owners or modes: $(cat "$work/modes")"
 
+# No maintainer scripts: removing the package leaves nothing, not even its record in dpkg.
+dpkg-deb -e "$deb" "$work/control"
+scripts=$(cd "$work/control" && ls | grep -v -x -e control -e md5sums || true)
+[ -z "$scripts" ] || fail "maintainer scripts: $scripts"
+
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
 
 # The binaries find their libraries through the system, never through a path into the build.
-for elf in "$root/usr/bin/zorvik-reader" "$root/usr/$libdir/zorvik-reader/libzorvik_ui_qt_browser.so"; do
+for elf in "$root/usr/bin/zorvik-reader" "$root/usr/$libdir/zorvik-reader/modules/libzorvik_ui_qt_browser.so"; do
   if readelf -d "$elf" | grep -E 'R(UN)?PATH'; then fail "$elf carries a library path"; fi
 done
 got=$("$root/usr/bin/zorvik-reader" --version) || fail "the packaged program does not start"
