@@ -31,12 +31,14 @@ void ShareOpenGLContexts() {
   qt_gl_set_global_share_context(context);
 }
 
-// Next to the program when installed, else where the build put it.
+// Where the install puts it (the program's module folder, found from the program's own
+// folder), else where the build put it.
 CreateBrowserBoxFunction LoadFactory() {
   static CreateBrowserBoxFunction factory = []() -> CreateBrowserBoxFunction {
-    const QString besideProgram =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/" ZORVIK_BROWSER_MODULE_NAME);
-    for (const QString& path : {besideProgram, QStringLiteral(ZORVIK_BROWSER_MODULE_PATH)}) {
+    const QString installed =
+        QCoreApplication::applicationDirPath() +
+        QStringLiteral("/" ZORVIK_MODULE_DIR_FROM_PROGRAM "/" ZORVIK_BROWSER_MODULE_NAME);
+    for (const QString& path : {installed, QStringLiteral(ZORVIK_BROWSER_MODULE_PATH)}) {
       if (!QFile::exists(path)) continue;
       ShareOpenGLContexts();
       void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
