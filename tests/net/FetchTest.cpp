@@ -378,6 +378,7 @@ struct HostileCase {
   std::string body = {};
   std::string nextCookie = {};  // the Cookie header of the next request ("" none)
   Routine routine = Routine::kSitePage;
+  int deadlineSeconds = 30;  // beyond the time guard: only the trickle may end by the deadline
   std::function<bool(const std::filesystem::path& folder)> prepare = {};  // false: cannot here
   std::function<void(const std::filesystem::path& folder)> check = {};
   std::string stderrLine = {};  // a part of the one line on standard error, if any
@@ -451,7 +452,8 @@ std::vector<HostileCase> HostileCases() {
              return std::vector{
                  test::Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 100)};
            },
-       .fails = true},
+       .fails = true,
+       .deadlineSeconds = 1},
       {.name = "OversizedHeadersOnARedirect",
        .answers =
            [](const Servers&) {
@@ -664,9 +666,9 @@ std::vector<HostileCase> HostileCases() {
 }
 
 TEST_F(FetchTest, HostileAnswers) {
-  SetTimeLimits(5, 2, 1);
   for (const HostileCase& c : HostileCases()) {
     SCOPED_TRACE(c.name);
+    SetTimeLimits(5, 2, c.deadlineSeconds);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directory(dir_);
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
@@ -703,8 +705,8 @@ TEST_F(FetchTest, HostileAnswers) {
     EXPECT_EQ(other.ConnectionCount(), 0u);
     EXPECT_EQ(next, "next");
     auto requests = site.Requests();
-    ASSERT_EQ(requests.size(), c.siteRequests + 1);
-    EXPECT_EQ(CookieLine(requests.back()), c.nextCookie);
+    EXPECT_EQ(requests.size(), c.siteRequests + 1);
+    EXPECT_EQ(CookieLine(requests.empty() ? "" : requests.back()), c.nextCookie);
     for (const Cookie& k : CookieJar::Instance().All()) {
       EXPECT_LE(k.name.size() + k.value.size(), CookieJar::kMaxCookieBytes);
     }
