@@ -296,34 +296,40 @@ void CookieJar::SaveLocked() {
 
 void CookieJar::Insert(Cookie c, bool* persistentChanged) {
   const std::int64_t now = std::time(nullptr);
-  std::erase_if(cookies_, [&](const Cookie& o) { return o.expires != 0 && o.expires <= now; });
-  auto same = std::find_if(cookies_.begin(), cookies_.end(), [&](const Cookie& o) {
-    return o.domain == c.domain && o.path == c.path && o.name == c.name;
-  });
+  size_t ofDomain = 0;
+  auto same = cookies_.end();
+  for (auto it = cookies_.begin(); it != cookies_.end(); ++it) {
+    if (it->domain != c.domain) continue;
+    ++ofDomain;
+    if (it->path == c.path && it->name == c.name) same = it;
+  }
   if (same != cookies_.end()) {
     *persistentChanged = *persistentChanged || same->expires != 0;
     cookies_.erase(same);
+    --ofDomain;
   }
   if (c.expires != 0 && c.expires <= now) return;  // an expiry in the past removes it
   *persistentChanged = *persistentChanged || c.expires != 0;
   c.used = ++clock_;
   const std::string domain = c.domain;
   cookies_.push_back(std::move(c));
+  ++ofDomain;
+  if (ofDomain <= kMaxPerDomain && cookies_.size() <= kMaxCookies) return;
 
-  // Beyond a limit, the least recently used cookie goes first.
+  // Beyond a limit, expired cookies go first, then the least recently used.
+  auto isDomain = [&](const Cookie& o) { return o.domain == domain; };
+  std::erase_if(cookies_, [&](const Cookie& o) { return o.expires != 0 && o.expires <= now; });
+  ofDomain = static_cast<size_t>(std::count_if(cookies_.begin(), cookies_.end(), isDomain));
   auto evictOldest = [&](auto&& inScope) {
     auto oldest = cookies_.end();
     for (auto it = cookies_.begin(); it != cookies_.end(); ++it) {
       if (inScope(*it) && (oldest == cookies_.end() || it->used < oldest->used)) oldest = it;
     }
     *persistentChanged = *persistentChanged || oldest->expires != 0;
+    if (isDomain(*oldest)) --ofDomain;
     cookies_.erase(oldest);
   };
-  auto ofDomain = [&](const Cookie& o) { return o.domain == domain; };
-  while (static_cast<size_t>(std::count_if(cookies_.begin(), cookies_.end(), ofDomain)) >
-         kMaxPerDomain) {
-    evictOldest(ofDomain);
-  }
+  while (ofDomain > kMaxPerDomain) evictOldest(isDomain);
   while (cookies_.size() > kMaxCookies) evictOldest([](const Cookie&) { return true; });
 }
 

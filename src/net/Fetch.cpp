@@ -300,8 +300,8 @@ void CaptureCookies(const std::string& headerBlock, std::string_view host) {
 }
 
 // Runs a request and the redirects that answer it, all before one deadline. Only a redirect to
-// the same scheme, host and port is followed; any other refuses the answer, and nothing is
-// sent there. Cookies set by the answers that redirected are kept, as the platform's own
+// the same scheme, host and port is followed; one to any other address refuses the answer, and
+// nothing is sent there. Cookies set by the answers that redirected are kept, as the platform's own
 // cookie handling keeps them, so the next step carries them; the final response's header block
 // is left to the caller. An empty cookieHost captures nothing.
 void PerformFollowing(Request req, std::string_view cookieHost, Response& r) {
@@ -314,8 +314,8 @@ void PerformFollowing(Request req, std::string_view cookieHost, Response& r) {
   Perform(req, deadline, r);
   for (int hop = 0; hop < kMaxRedirects && r.ok && !r.refused; ++hop) {
     std::string target = RedirectTarget(r, req.url);
-    if (target.empty() || !Parts(target, &parts)) break;
-    if (!SameSite(parts, origin)) {
+    if (target.empty()) break;  // no address to go to: this answer is the result
+    if (!Parts(target, &parts) || !SameSite(parts, origin)) {
       r.refused = true;
       break;
     }

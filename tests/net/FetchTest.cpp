@@ -479,6 +479,9 @@ std::vector<HostileCase> HostileCases() {
          return "https://127.0.0.1:" + std::to_string(s.sitePort) + "/x";
        }),
        .fails = true},
+      {.name = "RedirectToAnotherKindOfAddress",
+       .answers = redirectTo([](const Servers&) { return std::string("ftp://127.0.0.1/x"); }),
+       .fails = true},
       {.name = "PlainReadRedirectedElsewhere",
        .answers = redirectTo([](const Servers& s) { return s.other + "/x"; }),
        .fails = true,
