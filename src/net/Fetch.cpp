@@ -69,7 +69,10 @@ class BodyBuffer {
     if (blocks_.size() == 1) return std::move(blocks_.front());
     std::string all;
     all.reserve(size_);
-    for (const std::string& b : blocks_) all += b;
+    for (std::string& b : blocks_) {
+      all += b;
+      std::string().swap(b);  // each block goes as soon as it is copied
+    }
     return all;
   }
 
