@@ -5,6 +5,16 @@
 #include "net/Gbk.h"
 
 namespace zorvik::app {
+namespace {
+
+// A base address as every path is appended to it: without a "/" at its end, so that
+// "http://host/" asks for the same pages as "http://host".
+std::string WithoutTrailingSlash(std::string base) {
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+}  // namespace
 
 Settings Settings::Defaults() {
   Settings s;
@@ -16,8 +26,11 @@ Settings Settings::Defaults() {
 
 Settings Settings::FromEnvironment() {
   Settings s = Defaults();
-  if (const char* v = std::getenv("ZORVIK_SITE_BASE"); v && *v) s.siteBase = v;
-  if (const char* v = std::getenv("ZORVIK_SERVICE_BASE"); v && *v) s.serviceBase = v;
+  if (const char* v = std::getenv("ZORVIK_SITE_BASE"); v && *v)
+    s.siteBase = WithoutTrailingSlash(v);
+  if (const char* v = std::getenv("ZORVIK_SERVICE_BASE"); v && *v) {
+    s.serviceBase = WithoutTrailingSlash(v);
+  }
   if (const char* v = std::getenv("ZORVIK_COLLECT_COMMENT")) s.collectComment = net::Utf8ToGbk(v);
   return s;
 }

@@ -6,15 +6,15 @@
 namespace zorvik::app {
 
 struct Settings {
-  std::string siteBase;        // the novel site, "http://host[:port]"
-  std::string serviceBase;     // the service host
+  std::string siteBase;        // the novel site, "http://host[:port]" or "https://..."
+  std::string serviceBase;     // the service host, likewise
   std::string collectComment;  // the chapter lists' data-collection comment, GBK
   std::string version = "1.0";
 
   // The compiled-in values (the bundled demo site on loopback).
   static Settings Defaults();
-  // Defaults overridden by ZORVIK_SITE_BASE, ZORVIK_SERVICE_BASE and ZORVIK_COLLECT_COMMENT
-  // (the comment given in UTF-8).
+  // Defaults overridden by ZORVIK_SITE_BASE, ZORVIK_SERVICE_BASE (a "/" at their end is
+  // dropped) and ZORVIK_COLLECT_COMMENT (the comment given in UTF-8).
   static Settings FromEnvironment();
 };
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "net/CookieJar.h"
 #include "net/CurlLibrary.h"
+#include "net/SiteAddress.h"
 #include "net/Text.h"
 
 namespace zorvik::net {
@@ -19,10 +21,12 @@ constexpr const char* kDefaultAccept =
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
 constexpr size_t kHeaderBlock = 1024;
 constexpr size_t kFailureBytes = 255;
-constexpr int kMaxRedirects = 10;
+
+using Clock = std::chrono::steady_clock;
 
 std::atomic<long> gConnectSeconds{60};
 std::atomic<long> gIdleSeconds{30};
+std::atomic<long> gDeadlineSeconds{120};
 
 std::mutex gHookMutex;
 std::function<void()> gHook;
@@ -40,23 +44,72 @@ using EasyHandle = std::unique_ptr<CURL, decltype(CurlApi::easy_cleanup)>;
 using MultiHandle = std::unique_ptr<CURLM, decltype(CurlApi::multi_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(CurlApi::slist_free_all)>;
 
+// Body bytes in blocks of a fixed size, so that a growing body is never copied on the way and
+// memory stays at the bytes received (up to the limit), whatever a server sends.
+class BodyBuffer {
+ public:
+  // False, keeping nothing more, when the bytes would take the body over its limit.
+  bool Append(const char* data, size_t n) {
+    if (n > kMaxBodyBytes - size_) return false;
+    size_ += n;
+    while (n > 0) {
+      if (blocks_.empty() || blocks_.back().size() == kBlock) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock);
+      }
+      std::string& last = blocks_.back();
+      size_t take = std::min(n, kBlock - last.size());
+      last.append(data, take);
+      data += take;
+      n -= take;
+    }
+    return true;
+  }
+  std::string Take() {
+    if (blocks_.size() == 1) return std::move(blocks_.front());
+    std::string all;
+    all.reserve(size_);
+    for (std::string& b : blocks_) {
+      all += b;
+      std::string().swap(b);  // each block goes as soon as it is copied
+    }
+    return all;
+  }
+
+ private:
+  static constexpr size_t kBlock = 256 << 10;
+  std::vector<std::string> blocks_;
+  size_t size_ = 0;
+};
+
 // What one request of a redirect chain brought back.
 struct Response {
-  std::string body;
-  std::string headers;  // status line and header lines of the last response, each with "\r\n"
+  BodyBuffer body;
+  std::string headers;     // status line and header lines of the last response, each with "\r\n"
+  size_t headerBytes = 0;  // every header byte of this answer, interim ones included
   long status = 0;
   bool connected = false;  // a connection was made (failures after it keep what arrived)
   bool ok = false;         // the transfer completed
+  bool refused = false;    // over a limit or the deadline, or sent elsewhere: the fetch fails
 };
 
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
-  static_cast<Response*>(user)->body.append(data, size * n);
+  auto* r = static_cast<Response*>(user);
+  if (!r->body.Append(data, size * n)) {
+    r->refused = true;
+    return 0;  // ends the transfer
+  }
   return size * n;
 }
 
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
   auto* r = static_cast<Response*>(user);
   std::string_view line(data, size * n);
+  r->headerBytes += line.size();
+  if (r->headerBytes > kMaxHeaderBytes) {
+    r->refused = true;
+    return 0;  // ends the transfer
+  }
   if (line.substr(0, 5) == "HTTP/") r->headers.clear();  // a new response (redirect, 100)
   if (line != "\r\n" && line != "\n") r->headers.append(line);
   return size * n;
@@ -92,19 +145,19 @@ struct Request {
 };
 
 // Runs one request (no redirect following), handling pending window events between reads.
-Response Perform(const Request& req) {
-  Response r;
+// Past the deadline the transfer ends and the answer is refused.
+void Perform(const Request& req, Clock::time_point deadline, Response& r) {
   const CurlApi* api = Curl();
-  if (!api) return r;
+  if (!api) return;
   EasyHandle easy(api->easy_init(), api->easy_cleanup);
   MultiHandle multi(api->multi_init(), api->multi_cleanup);
-  if (!easy || !multi) return r;
+  if (!easy || !multi) return;
   CURL* h = easy.get();
 
   HeaderList list(nullptr, api->slist_free_all);
   for (const std::string& line : req.headerLines) {
     curl_slist* next = api->slist_append(list.get(), line.c_str());
-    if (!next) return r;
+    if (!next) return;
     list.release();
     list.reset(next);
   }
@@ -120,6 +173,9 @@ Response Perform(const Request& req) {
   api->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, gConnectSeconds.load());
   api->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   api->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, gIdleSeconds.load());
+  // A body announced over the limit fails before it is read; one that is not announced is
+  // stopped by OnBody.
+  api->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
   api->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   api->easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
   api->easy_setopt(h, CURLOPT_WRITEDATA, &r);
@@ -139,6 +195,10 @@ Response Perform(const Request& req) {
   int running = 1;
   while (running) {
     if (req.processEvents) ProcessPending();
+    if (Clock::now() >= deadline) {
+      r.refused = true;
+      break;
+    }
     if (api->multi_perform(multi.get(), &running) != CURLM_OK) break;
     if (running) api->multi_poll(multi.get(), nullptr, 0, 20, nullptr);
   }
@@ -154,7 +214,7 @@ Response Perform(const Request& req) {
   api->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
   r.connected = connectTime > 0 || r.status != 0 || !r.headers.empty();
   r.ok = result == CURLE_OK;
-  return r;
+  r.refused = r.refused || result == CURLE_FILESIZE_EXCEEDED;
 }
 
 // The Location of a redirect, made absolute against the address it answered.
@@ -179,7 +239,9 @@ std::string RedirectTarget(const Response& r, const std::string& base) {
 }
 
 struct UrlParts {
+  std::string scheme;
   std::string host;
+  std::string port;  // the scheme's own when the address names none
   std::string path;
   bool secure = false;
 };
@@ -189,21 +251,29 @@ bool Parts(const std::string& url, UrlParts* out) {
   if (!api) return false;
   CURLU* u = api->url();
   bool ok = api->url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-  char *host = nullptr, *path = nullptr, *scheme = nullptr;
+  char *host = nullptr, *path = nullptr, *scheme = nullptr, *port = nullptr;
   ok = ok && api->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
        api->url_get(u, CURLUPART_PATH, &path, 0) == CURLUE_OK &&
-       api->url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+       api->url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+       api->url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
   if (ok) {
+    out->scheme = AsciiLower(scheme);
     out->host = AsciiLower(host);
+    out->port = port;
     out->path = path;
-    out->secure = std::string_view(scheme) == "https";
-    ok = out->secure || std::string_view(scheme) == "http";
+    out->secure = out->scheme == "https";
+    ok = out->secure || out->scheme == "http";
   }
   api->free(host);
   api->free(path);
   api->free(scheme);
+  api->free(port);
   api->url_cleanup(u);
   return ok;
+}
+
+bool SameSite(const UrlParts& a, const UrlParts& b) {
+  return a.scheme == b.scheme && a.host == b.host && a.port == b.port;
 }
 
 void AddCookieHeader(Request& req, const UrlParts& parts) {
@@ -215,33 +285,43 @@ void AddCookieHeader(Request& req, const UrlParts& parts) {
 // line without its first 12 bytes, the name before the first "=", the data after it.
 void CaptureCookies(const std::string& headerBlock, std::string_view host) {
   if (host.empty() || Find(headerBlock, "Set-Cookie: ", 1, true) == -1) return;
+  std::vector<std::pair<std::string, std::string>> cookies;
   for (const std::string& line : Split(headerBlock, "\r\n")) {
     if (Find(line, "Set-Cookie: ", 1, true) != -1) {
       std::string rest = Mid(line, 13, static_cast<int>(line.size()));
       int eq = Find(rest, "=");
       if (eq == -1) {
-        CookieJar::Instance().Store(host, "", rest);
+        cookies.emplace_back("", rest);
       } else {
-        CookieJar::Instance().Store(host, rest.substr(0, static_cast<size_t>(eq - 1)),
-                                    rest.substr(static_cast<size_t>(eq)));
+        cookies.emplace_back(rest.substr(0, static_cast<size_t>(eq - 1)),
+                             rest.substr(static_cast<size_t>(eq)));
       }
     }
     ProcessPending();
   }
+  CookieJar::Instance().Store(host, cookies);
 }
 
-// Runs a request and the redirects that answer it. Cookies set by the responses that
-// redirected are kept, as the platform's own cookie handling keeps them; the final response's
-// header block is left to the caller. An empty cookieHost captures nothing.
-Response PerformFollowing(Request req, std::string_view cookieHost) {
-  UrlParts parts;
-  if (!Parts(req.url, &parts)) return {};
+// Runs a request and the redirects that answer it, all before one deadline. Only a redirect to
+// the same scheme, host and port is followed; one to any other address refuses the answer, and
+// nothing is sent there. Cookies set by the answers that redirected are kept, as the platform's own
+// cookie handling keeps them, so the next step carries them; the final response's header block
+// is left to the caller. An empty cookieHost captures nothing.
+void PerformFollowing(Request req, std::string_view cookieHost, Response& r) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(gDeadlineSeconds.load());
+  UrlParts origin;
+  if (!Parts(req.url, &origin)) return;
+  UrlParts parts = origin;
   const size_t fixedHeaders = req.headerLines.size();
   AddCookieHeader(req, parts);
-  Response r = Perform(req);
-  for (int hop = 0; hop < kMaxRedirects && r.ok; ++hop) {
+  Perform(req, deadline, r);
+  for (int hop = 0; hop < kMaxRedirects && r.ok && !r.refused; ++hop) {
     std::string target = RedirectTarget(r, req.url);
-    if (target.empty() || !Parts(target, &parts)) break;
+    if (target.empty()) break;  // no address to go to: this answer is the result
+    if (!Parts(target, &parts) || !SameSite(parts, origin)) {
+      r.refused = true;
+      break;
+    }
     CaptureCookies(r.headers, cookieHost);
     if (req.post && r.status != 307 && r.status != 308) {
       // 301, 302 and 303 after a POST continue as a GET without the body.
@@ -255,11 +335,10 @@ Response PerformFollowing(Request req, std::string_view cookieHost) {
     req.headerLines.resize(std::min(req.headerLines.size(), fixedHeaders));
     req.url = target;
     AddCookieHeader(req, parts);
-    Response next = Perform(req);
-    next.connected = true;
-    r = std::move(next);
+    r = Response();  // the redirect's body goes before the next answer arrives
+    Perform(req, deadline, r);
+    r.connected = true;
   }
-  return r;
 }
 
 // Header text lines as curl takes them (each without its "\r\n").
@@ -277,9 +356,9 @@ std::string FetchPageBytes(std::string_view url, std::string_view method, std::s
                            std::string_view headers, std::string_view body,
                            std::string* responseHeaders) {
   const std::string failure(kFailureBytes, '\0');
-  const std::string path = UrlPath(url);
-  const std::string host = UrlHost(url, false);
-  const int port = UrlPort(url);
+  const SiteAddress address = ParseSiteAddress(url);
+  const std::string& host = address.host;
+  const int port = address.port;
 
   const std::string upper = AsciiUpper(method);
   const bool isGet = method.empty() || upper == "GET";
@@ -294,8 +373,10 @@ std::string FetchPageBytes(std::string_view url, std::string_view method, std::s
 
   Request req;
   req.verb = method.empty() ? "GET" : std::string(method);
-  req.url = "http://" + host + ":" + std::to_string(port) + Canonical(path);
-  if (!RemoveBlanks(proxy).empty()) req.proxy = std::string(proxy);
+  req.url = (address.secure ? "https://" : "http://") + host + ":" + std::to_string(port) +
+            Canonical(address.path);
+  // The proxy serves http addresses only, as a proxy list of "http=" and the proxy does.
+  if (!address.secure && !RemoveBlanks(proxy).empty()) req.proxy = std::string(proxy);
   if (isPost) {
     req.post = true;
     req.body = body;
@@ -315,15 +396,16 @@ std::string FetchPageBytes(std::string_view url, std::string_view method, std::s
     if (Find(text, "Content-Length:", 1, true) == -1) req.headerLines.push_back("Content-Length:");
   }
 
-  Response r = PerformFollowing(std::move(req), host);
-  if (!r.connected) return failure;
+  Response r;
+  PerformFollowing(std::move(req), host, r);
+  if (!r.connected || r.refused) return failure;
 
   std::string block =
       r.headers.size() + 1 <= kHeaderBlock ? r.headers : std::string(kHeaderBlock, ' ');
   if (r.headers.empty()) block = std::string(kHeaderBlock, ' ');
   if (responseHeaders) *responseHeaders = block;
   CaptureCookies(block, host);
-  return r.body;
+  return r.body.Take();
 }
 
 std::string FetchPage(std::string_view url, std::string_view method, std::string_view proxy,
@@ -340,8 +422,9 @@ std::string ReadUrlBytes(std::string_view url) {
   req.http10 = true;
   req.headerLines = {"Accept: */*", "Expect:"};
   req.processEvents = false;
-  Response r = PerformFollowing(std::move(req), {});
-  return r.connected ? r.body : std::string();
+  Response r;
+  PerformFollowing(std::move(req), {}, r);
+  return r.connected && !r.refused ? r.body.Take() : std::string();
 }
 
 void PreloadHttpLibrary() {
@@ -359,9 +442,10 @@ void SaveCookies() { CookieJar::Instance().Save(); }
 
 void ForgetCookies(std::string_view host) { CookieJar::Instance().ForgetHost(host); }
 
-void SetTimeLimits(int connectSeconds, int idleSeconds) {
+void SetTimeLimits(int connectSeconds, int idleSeconds, int deadlineSeconds) {
   gConnectSeconds = connectSeconds;
   gIdleSeconds = idleSeconds;
+  gDeadlineSeconds = deadlineSeconds;
 }
 
 }  // namespace zorvik::net

@@ -1,12 +1,27 @@
 #pragma once
 // The site's HTTP routine with its header defaults and cookie capture, and the plain
 // whole-file read. Both share one cookie store with every thread of the program.
+//
+// Both stand up to a hostile or broken server: an answer whose body or header block is over
+// its limit, a fetch that outlasts its deadline, and a redirect that leaves the address's
+// scheme, host and port all fail the fetch (nothing is sent elsewhere, no cookie of it is
+// kept). Addresses may start with "http://" or "https://".
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace zorvik::net {
+
+// The most a body may hold (the site's largest page is under 1 MB).
+inline constexpr std::size_t kMaxBodyBytes = 16u << 20;
+// The most one answer's header block may hold, a redirect's included. Real header blocks are
+// under 2 KB and servers refuse far less than this in a request; the block is kept in memory
+// until the answer ends.
+inline constexpr std::size_t kMaxHeaderBytes = 64u << 10;
+// Redirects followed for one fetch.
+inline constexpr int kMaxRedirects = 10;
 
 // Body bytes of the response, or 255 zero bytes on failure. method: empty or GET, or POST;
 // anything else fails without sending. responseHeaders (if given) receives the raw header
@@ -32,11 +47,13 @@ void PreloadHttpLibrary();
 void SetPendingEventsHook(std::function<void()> hook);
 
 // Where the persistent cookies live; set before the first fetch. Default:
-// $XDG_DATA_HOME/zorvik-reader/cookies.txt (~/.local/share when unset).
+// $XDG_DATA_HOME/zorvik-reader/cookies.txt (~/.local/share when unset). Empty: in memory only.
 void SetCookieFile(std::string path);
 // The time limits: connecting gives up after connectSeconds, a response that delivers nothing
-// for idleSeconds fails. The defaults are 60 and 30; tests shorten them.
-void SetTimeLimits(int connectSeconds, int idleSeconds);
+// for idleSeconds fails with what has arrived, and a fetch that has not ended, redirects
+// included, deadlineSeconds after it began fails as a whole. The defaults are 60, 30 and 120;
+// tests shorten them.
+void SetTimeLimits(int connectSeconds, int idleSeconds, int deadlineSeconds = 120);
 
 // Drops every cookie the host would be sent, in memory and in the cookie file: logging out.
 void ForgetCookies(std::string_view host);

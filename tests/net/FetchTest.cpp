@@ -10,6 +10,8 @@
 
 #include "net/CookieJar.h"
 #include "net/RawServer.h"
+#include "net/SiteAddress.h"
+#include "net/Text.h"
 
 namespace zorvik::net {
 namespace {
@@ -174,20 +176,37 @@ TEST_F(FetchTest, ZeroByteInBody) {
   EXPECT_EQ(FetchPage(server.Base() + "/"), "abc");
 }
 
-TEST_F(FetchTest, RedirectGivesTheFinalResponsesHeaders) {
-  RawServer target({HttpResponse("final", "X-Final: 1\r\n")});
-  RawServer server({HttpResponse("", "Location: " + target.Base() + "/end\r\nSet-Cookie: hop=1\r\n",
-                                 "302 Found")});
-  std::string headers;
-  EXPECT_EQ(FetchPage(server.Base() + "/start", "POST", "", "", "a=1", &headers), "final");
-  EXPECT_EQ(headers.substr(0, 15), "HTTP/1.1 200 OK");
-  EXPECT_NE(headers.find("X-Final: 1\r\n"), std::string::npos);
-  auto req = target.Requests();
-  ASSERT_EQ(req.size(), 1u);
-  // A redirected POST continues as a GET without its body headers.
-  EXPECT_EQ(req[0].substr(0, 13), "GET /end HTTP");
-  EXPECT_EQ(req[0].find("Content-"), std::string::npos);
-  EXPECT_EQ(CookieJar::Instance().HeaderFor("127.0.0.1", "/", false), "hop=1");
+TEST_F(FetchTest, RedirectWithinTheSiteGivesTheFinalResponsesHeaders) {
+  struct {
+    const char* name;
+    std::string location;  // {port} stands for the site's port
+  } cases[] = {
+      {"Absolute", "http://127.0.0.1:{port}/end"},
+      {"SchemeInCapitals", "HTTP://127.0.0.1:{port}/end"},
+      {"Relative", "/end"},
+      {"SchemeRelative", "//127.0.0.1:{port}/end"},
+  };
+  for (const auto& c : cases) {
+    CookieJar::Instance().Clear();
+    RawServer server({});
+    std::string location = ReplaceAll(c.location, "{port}", std::to_string(server.Port()));
+    server.Add(
+        HttpResponse("", "Location: " + location + "\r\nSet-Cookie: hop=1\r\n", "302 Found"));
+    server.Add(HttpResponse("final", "X-Final: 1\r\n"));
+    std::string headers;
+    EXPECT_EQ(FetchPage(server.Base() + "/start", "POST", "", "", "a=1", &headers), "final")
+        << c.name;
+    EXPECT_EQ(headers.substr(0, 15), "HTTP/1.1 200 OK") << c.name;
+    EXPECT_NE(headers.find("X-Final: 1\r\n"), std::string::npos) << c.name;
+    auto req = server.Requests();
+    ASSERT_EQ(req.size(), 2u) << c.name;
+    // A redirected POST continues as a GET without its body headers, with the redirect's
+    // cookie.
+    EXPECT_EQ(req[1].substr(0, 13), "GET /end HTTP") << c.name;
+    EXPECT_EQ(req[1].find("Content-"), std::string::npos) << c.name;
+    EXPECT_NE(req[1].find("\r\nCookie: hop=1\r\n"), std::string::npos) << c.name;
+    EXPECT_EQ(CookieJar::Instance().HeaderFor("127.0.0.1", "/", false), "hop=1") << c.name;
+  }
 }
 
 TEST_F(FetchTest, UnreachableAndSilentServers) {
@@ -233,6 +252,475 @@ TEST_F(FetchTest, PendingEventsRunWhileTheSitePageIsRead) {
   int afterFetch = calls.load();
   ReadUrlBytes(server.Base() + "/f");
   EXPECT_EQ(calls.load(), afterFetch);
+}
+
+TEST(SiteAddressTest, HttpAndHttpsAddresses) {
+  struct {
+    const char* url;
+    bool secure;
+    const char* host;
+    int port;
+    const char* path;
+  } cases[] = {
+      {"http://Velto.Example:8080/Book/a.aspx?id=1", false, "velto.example", 8080,
+       "/Book/a.aspx?id=1"},
+      {"http://velto.example", false, "velto.example", 80, "/"},
+      {"velto.example/a", false, "velto.example", 80, "/a"},
+      {"https://Velto.Example/Book/a.aspx?id=1", true, "velto.example", 443, "/Book/a.aspx?id=1"},
+      {"HTTPS://velto.example:8443", true, "velto.example", 8443, "/"},
+      {"https://velto.example/go?to=http://x/", true, "velto.example", 443, "/go?to=http://x/"},
+  };
+  for (const auto& c : cases) {
+    SiteAddress a = ParseSiteAddress(c.url);
+    EXPECT_EQ(a.secure, c.secure) << c.url;
+    EXPECT_EQ(a.host, c.host) << c.url;
+    EXPECT_EQ(a.port, c.port) << c.url;
+    EXPECT_EQ(a.path, c.path) << c.url;
+  }
+}
+
+TEST_F(FetchTest, HttpsAddressesAreFetchedOverTls) {
+  // The raw server speaks no TLS: the fetch fails, but what reached it is a TLS hello, at the
+  // address's port.
+  RawServer server({HttpResponse("plain"), HttpResponse("plain")});
+  const std::string secure = "https://127.0.0.1:" + std::to_string(server.Port());
+  EXPECT_EQ(FetchPage(secure + "/Book/ShowBookList.aspx?page=1"), "");
+  EXPECT_EQ(ReadUrlBytes(secure + "/ad/x.txt"), "");
+  auto req = server.Requests();
+  ASSERT_EQ(req.size(), 2u);
+  for (const std::string& r : req) {
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r[0], '\x16');  // a TLS handshake record
+  }
+}
+
+TEST_F(FetchTest, StoreLimitsLeastRecentlyUsedFirst) {
+  auto& jar = CookieJar::Instance();
+  auto host = [](int h) { return "h" + std::to_string(h) + ".example"; };
+  auto count = [&](const std::string& domain) {
+    auto all = jar.All();
+    return std::count_if(all.begin(), all.end(),
+                         [&](const Cookie& c) { return c.domain == domain; });
+  };
+  // 4 KB for name and value together.
+  jar.Store("velto.com", "n", std::string(CookieJar::kMaxCookieBytes - 1, 'v'));
+  jar.Store("velto.com", "m", std::string(CookieJar::kMaxCookieBytes, 'v'));
+  EXPECT_EQ(jar.All().size(), 1u);
+  jar.Clear();
+
+  // 60 hosts of 50 cookies fill the store; h0's were sent just now, h1's are the least
+  // recently used, so a 61st host takes their places.
+  for (int h = 0; h < 60; ++h) {
+    for (int i = 0; i < 50; ++i) jar.Store(host(h), "c" + std::to_string(i), "1");
+  }
+  EXPECT_EQ(jar.All().size(), CookieJar::kMaxCookies);
+  EXPECT_FALSE(jar.HeaderFor(host(0), "/", false).empty());
+  for (int i = 0; i < 50; ++i) jar.Store(host(60), "c" + std::to_string(i), "1");
+  EXPECT_EQ(jar.All().size(), CookieJar::kMaxCookies);
+  EXPECT_EQ(count(host(1)), 0);
+  EXPECT_EQ(count(host(0)), 50);
+  EXPECT_EQ(count(host(60)), 50);
+
+  // A 51st cookie of a host takes the place of that host's least recently used.
+  jar.HeaderFor(host(2), "/", false);
+  jar.Store(host(2), "c0", "fresh");  // stored again: now the most recent
+  jar.Store(host(2), "c50", "1");
+  EXPECT_EQ(count(host(2)), 50);
+  std::string sent = jar.HeaderFor(host(2), "/", false);
+  EXPECT_EQ(sent.find("c1="), std::string::npos) << sent;
+  EXPECT_NE(sent.find("c0=fresh"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("c50=1"), std::string::npos) << sent;
+}
+
+TEST(CookiePlaceTest, DataFolderOrNone) {
+  struct {
+    const char* xdg;   // nullptr: unset
+    const char* home;  // nullptr: unset
+    std::string file;
+  } cases[] = {
+      {"/data", "/home/u", "/data/zorvik-reader/cookies.txt"},
+      {nullptr, "/home/u", "/home/u/.local/share/zorvik-reader/cookies.txt"},
+      {"relative", "/home/u", "/home/u/.local/share/zorvik-reader/cookies.txt"},
+      {nullptr, nullptr, ""},
+      {"", "", ""},
+  };
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string savedXdg = xdg ? xdg : "", savedHome = home ? home : "";
+  auto put = [](const char* name, const char* value) {
+    value ? setenv(name, value, 1) : unsetenv(name);
+  };
+  for (const auto& c : cases) {
+    put("XDG_DATA_HOME", c.xdg);
+    put("HOME", c.home);
+    EXPECT_EQ(DefaultCookieFile(), c.file)
+        << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+  }
+  put("XDG_DATA_HOME", xdg ? savedXdg.c_str() : nullptr);
+  put("HOME", home ? savedHome.c_str() : nullptr);
+}
+
+// The two ends of a hostile case: the site the fetch goes to, and another server that no
+// request may reach.
+struct Servers {
+  std::string site, other;
+  int sitePort = 0;
+};
+
+enum class Routine { kSitePage, kSitePageViaProxy, kPlainRead };
+
+// What a hostile or broken answer must give, and what the next normal request then carries.
+struct HostileCase {
+  const char* name;
+  std::function<std::vector<test::Answer>(const Servers&)> answers;
+  size_t siteRequests = 1;  // requests the fetch makes of the site
+  bool fails = false;       // the routine's failure result; otherwise body
+  std::string body = {};
+  std::string nextCookie = {};  // the Cookie header of the next request ("" none)
+  Routine routine = Routine::kSitePage;
+  int deadlineSeconds = 30;  // beyond the time guard: only the trickle may end by the deadline
+  std::function<bool(const std::filesystem::path& folder)> prepare = {};  // false: cannot here
+  std::function<void(const std::filesystem::path& folder)> check = {};
+  std::string stderrLine = {};  // a part of the one line on standard error, if any
+};
+
+const std::string kFuture = "4102444800";  // 2100-01-01
+
+std::string FileLine(const std::string& name, const std::string& value,
+                     const std::string& domain = "127.0.0.1") {
+  return domain + "\tFALSE\t/\tFALSE\t" + kFuture + "\t" + name + "\t" + value + "\n";
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteFile(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string CookieLine(const std::string& request) {
+  size_t at = request.find("\r\nCookie: ");
+  if (at == std::string::npos) return {};
+  at += 10;
+  return request.substr(at, request.find("\r\n", at) - at);
+}
+
+std::vector<HostileCase> HostileCases() {
+  auto answer = [](std::string text) {
+    return [text](const Servers&) { return std::vector<test::Answer>{text}; };
+  };
+  auto redirectTo = [](std::function<std::string(const Servers&)> where) {
+    return [where](const Servers& s) {
+      return std::vector<test::Answer>{HttpResponse(
+          "", "Location: " + where(s) + "\r\nSet-Cookie: hop=1; max-age=1000\r\n", "302 Found")};
+    };
+  };
+  const std::string letter = "Set-Cookie: good=1\r\n";
+  const std::string folderCookies = FileLine("old", "1");
+  auto sameFileAfter = [folderCookies](const std::filesystem::path& folder) {
+    EXPECT_EQ(ReadFile(folder / "cookies.txt"), folderCookies);
+  };
+
+  // Five redirects within the site, each setting 15 cookies of about 3.9 KB (and the first a
+  // cookie of 5 KB): the store keeps 50 of them, the most recently used.
+  std::vector<std::string> bombHeaders(5);
+  std::string bombNext;
+  for (int hop = 0, n = 0; hop < 5; ++hop) {
+    if (hop == 0) bombHeaders[0] += "Set-Cookie: huge=" + std::string(5000, 'h') + "\r\n";
+    for (int i = 0; i < 15; ++i, ++n) {
+      std::string cookie = "b" + std::to_string(n) + "=" + std::string(3900, 'v');
+      bombHeaders[hop] += "Set-Cookie: " + cookie + "; max-age=1000\r\n";
+      if (n >= 25) bombNext += (bombNext.empty() ? "" : "; ") + cookie;
+    }
+  }
+
+  return {
+      {.name = "BodyOverTheLimit",
+       .answers = answer(HttpResponse(std::string(kMaxBodyBytes + 1, 'b'))),
+       .fails = true},
+      {.name = "BodyAtTheLimit",
+       .answers = answer(HttpResponse(std::string(kMaxBodyBytes, 'b'))),
+       .body = std::string(kMaxBodyBytes, 'b')},
+      {.name = "EndlessChunkedBody",
+       .answers = [](const Servers&) { return std::vector{test::EndlessChunkedBody()}; },
+       .fails = true},
+      {.name = "TrickleOutlastsTheDeadline",
+       .answers =
+           [](const Servers&) {
+             return std::vector{
+                 test::Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 100)};
+           },
+       .fails = true,
+       .deadlineSeconds = 1},
+      {.name = "OversizedHeadersOnARedirect",
+       .answers =
+           [](const Servers&) {
+             std::string pad;
+             while (pad.size() <= kMaxHeaderBytes)
+               pad += "X-Pad: " + std::string(1000, 'p') + "\r\n";
+             return std::vector<test::Answer>{
+                 "HTTP/1.1 302 Found\r\nLocation: /end\r\n"
+                 "Set-Cookie: hop=1\r\n" +
+                 pad + "Content-Length: 0\r\n\r\n"};
+           },
+       .fails = true},
+      {.name = "RedirectToAnotherPort",
+       .answers = redirectTo([](const Servers& s) { return s.other + "/x"; }),
+       .fails = true},
+      {.name = "RedirectToAnotherHost",
+       .answers = redirectTo([](const Servers& s) {
+         return "http://localhost:" + std::to_string(s.sitePort) + "/x";
+       }),
+       .fails = true},
+      {.name = "RedirectToAnotherScheme",
+       .answers = redirectTo([](const Servers& s) {
+         return "https://127.0.0.1:" + std::to_string(s.sitePort) + "/x";
+       }),
+       .fails = true},
+      {.name = "RedirectToAnotherKindOfAddress",
+       .answers = redirectTo([](const Servers&) { return std::string("ftp://127.0.0.1/x"); }),
+       .fails = true},
+      {.name = "PlainReadRedirectedElsewhere",
+       .answers = redirectTo([](const Servers& s) { return s.other + "/x"; }),
+       .fails = true,
+       .routine = Routine::kPlainRead},
+      {.name = "PlainReadOfAnEndlessBody",
+       .answers = [](const Servers&) { return std::vector{test::EndlessChunkedBody()}; },
+       .fails = true,
+       .routine = Routine::kPlainRead},
+      {.name = "ControlBytesInCookies",
+       .answers =
+           answer(HttpResponse("ok", letter + "Set-Cookie: cr=a\rb; max-age=1000\r\n"
+                                              "Set-Cookie: tab=a\tb; max-age=1000\r\n"
+                                              "Set-Cookie: na;me=1\r\n"
+                                              "Set-Cookie: path=1; path=/\tx; max-age=1000\r\n")),
+       .body = "ok",
+       .nextCookie = "good=1",
+       .check =
+           [](const std::filesystem::path& folder) {
+             EXPECT_FALSE(std::filesystem::exists(folder / "cookies.txt"));
+           }},
+      {.name = "LineFeedInACookie",
+       // The line feed would have planted a second line, a lasting cookie, in the cookie file.
+       // What follows it is no header line, so the HTTP library gives up on the answer: what
+       // had arrived of the body, nothing, is the result.
+       .answers =
+           answer(HttpResponse("ok", letter + "Set-Cookie: lf=a\n127.0.0.1\tFALSE\t/\tFALSE\t" +
+                                         kFuture + "\tplanted\t1; max-age=1000\r\n")),
+       .body = "",
+       .nextCookie = "good=1",
+       .check =
+           [](const std::filesystem::path& folder) {
+             EXPECT_FALSE(std::filesystem::exists(folder / "cookies.txt"));
+           }},
+      {.name = "CookieBomb",
+       .answers =
+           [bombHeaders](const Servers&) {
+             std::vector<test::Answer> chain;
+             for (const std::string& h : bombHeaders) {
+               chain.emplace_back(HttpResponse("", "Location: /more\r\n" + h, "302 Found"));
+             }
+             chain.emplace_back(HttpResponse("landed"));
+             return chain;
+           },
+       .siteRequests = 6,
+       .body = "landed",
+       .nextCookie = bombNext,
+       .check =
+           [](const std::filesystem::path& folder) {
+             EXPECT_EQ(CookieJar::Instance().All().size(), CookieJar::kMaxPerDomain);
+             std::string file = ReadFile(folder / "cookies.txt");
+             EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 51);  // the head and 50
+           }},
+      {.name = "DomainOfATopLevelName",
+       .answers = answer(HttpResponse("ok",
+                                      "Set-Cookie: wide=1; Domain=com\r\n"
+                                      "Set-Cookie: dot=1; Domain=.com\r\n"
+                                      "Set-Cookie: elsewhere=1; Domain=example.com\r\n"
+                                      "Set-Cookie: site=1; Domain=.Velto.com\r\n")),
+       .body = "ok",
+       .nextCookie = "site=1",
+       .routine = Routine::kSitePageViaProxy,
+       .check =
+           [](const std::filesystem::path&) {
+             auto& jar = CookieJar::Instance();
+             EXPECT_EQ(jar.HeaderFor("example.com", "/", false), "");
+             EXPECT_EQ(jar.HeaderFor("other.com", "/", false), "");
+             EXPECT_EQ(jar.HeaderFor("www.velto.com", "/", false), "site=1");
+           }},
+      {.name = "DomainOfAnAddressSuffix",
+       .answers = answer(HttpResponse("ok",
+                                      "Set-Cookie: wide=1; Domain=0.0.1\r\n"
+                                      "Set-Cookie: own=1; Domain=127.0.0.1\r\n")),
+       .body = "ok",
+       .nextCookie = "own=1",
+       .check =
+           [](const std::filesystem::path&) {
+             auto& jar = CookieJar::Instance();
+             EXPECT_EQ(jar.HeaderFor("10.0.0.1", "/", false), "");
+             EXPECT_EQ(jar.HeaderFor("1.127.0.0.1", "/", false), "");
+           }},
+      {.name = "HugeMaxAge",
+       .answers =
+           answer(HttpResponse("ok",
+                               "Set-Cookie: far=1; Max-Age=9223372036854775807\r\n"
+                               "Set-Cookie: farther=1; max-age=99999999999999999999999\r\n")),
+       .body = "ok",
+       .nextCookie = "far=1; farther=1",
+       .check =
+           [](const std::filesystem::path& folder) {
+             EXPECT_NE(ReadFile(folder / "cookies.txt").find("\t9223372036854775807\tfar\t1\n"),
+                       std::string::npos);
+             SetCookieFile((folder / "cookies.txt").string());  // as at the next start
+             EXPECT_EQ(CookieJar::Instance().HeaderFor("127.0.0.1", "/", false),
+                       "far=1; farther=1");
+           }},
+      {.name = "CorruptCookieFile",
+       .answers = answer(HttpResponse("ok")),
+       .body = "ok",
+       .nextCookie = "good=1",
+       .prepare =
+           [](const std::filesystem::path& folder) {
+             WriteFile(folder / "cookies.txt",
+                       "# Netscape HTTP Cookie File\n" + FileLine("good", "1") +
+                           "a line without fields\n" + FileLine("cr", "x\r") +
+                           "127.0.0.1\tFALSE\t/\tFALSE\tsoon\tnumber\t1\n"
+                           "127.0.0.1\tMAYBE\t/\tFALSE\t" +
+                           kFuture + "\tflag\t1\n" + "127.0.0.1\tFALSE\tnoslash\tFALSE\t" +
+                           kFuture + "\tpath\t1\n" + FileLine("na=me", "1") +
+                           FileLine("extra", "1\t2") + FileLine("nul", std::string("a\0b", 3)) +
+                           FileLine("big", std::string(5000, 'x')) + "0.0.1\tTRUE\t/\tFALSE\t" +
+                           kFuture + "\twide\t1\n" + "com\tTRUE\t/\tFALSE\t" + kFuture +
+                           "\ttld\t1\n" + "127.0.0.1\tFALSE\t/\tFALSE\t1000\texpired\t1\n" +
+                           "\xff\xfe\x01\n");
+             return true;
+           },
+       .check =
+           [](const std::filesystem::path&) {
+             EXPECT_EQ(CookieJar::Instance().All().size(), 1u);
+             EXPECT_EQ(CookieJar::Instance().HeaderFor("velto.com", "/", false), "");
+           }},
+      {.name = "OversizedCookieFile",
+       .answers = answer(HttpResponse("ok")),
+       .body = "ok",
+       .prepare =
+           [](const std::filesystem::path& folder) {
+             std::string text = FileLine("good", "1");
+             while (text.size() <= CookieJar::kMaxFileBytes)
+               text += "#" + std::string(99, ' ') + "\n";
+             WriteFile(folder / "cookies.txt", text);
+             return true;
+           },
+       .stderrLine = "is larger than 1 MB and is ignored"},
+      {.name = "CookieFolderOfSomeoneElse",
+       .answers = answer(HttpResponse("ok", "Set-Cookie: fresh=1; max-age=1000\r\n")),
+       .body = "ok",
+       .nextCookie = "fresh=1",  // in memory only
+       .prepare =
+           [folderCookies](const std::filesystem::path& folder) {
+             WriteFile(folder / "cookies.txt", folderCookies);
+             return chown(folder.c_str(), 65534, 65534) == 0;  // needs root
+           },
+       .check = sameFileAfter,
+       .stderrLine = "is not private"},
+      {.name = "CookieFolderWritableByOthers",
+       .answers = answer(HttpResponse("ok", "Set-Cookie: fresh=1; max-age=1000\r\n")),
+       .body = "ok",
+       .nextCookie = "fresh=1",
+       .prepare =
+           [folderCookies](const std::filesystem::path& folder) {
+             WriteFile(folder / "cookies.txt", folderCookies);
+             return chmod(folder.c_str(), 0777) == 0;
+           },
+       .check = sameFileAfter,
+       .stderrLine = "is not private"},
+      {.name = "CookieFileCannotBeSaved",
+       .answers =
+           [](const Servers&) {
+             return std::vector<test::Answer>{
+                 HttpResponse("", "Location: /end\r\nSet-Cookie: one=1; max-age=1000\r\n",
+                              "302 Found"),
+                 HttpResponse("end", "Set-Cookie: two=1; max-age=1000\r\n")};
+           },
+       .siteRequests = 2,
+       .body = "end",
+       .nextCookie = "one=1; two=1",
+       .prepare =
+           [](const std::filesystem::path& folder) {
+             // A folder where the file should be: every save fails, and says so once.
+             std::filesystem::create_directory(folder / "cookies.txt");
+             WriteFile(folder / "cookies.txt" / "x", "x");
+             return true;
+           },
+       .stderrLine = "cannot save the cookies"},
+      {.name = "NoPlaceForTheCookieFile",
+       .answers = answer(HttpResponse("ok", "Set-Cookie: fresh=1; max-age=1000\r\n")),
+       .body = "ok",
+       .nextCookie = "fresh=1",
+       .prepare =
+           [](const std::filesystem::path&) {
+             SetCookieFile("");
+             return true;
+           },
+       .stderrLine = "cookies are kept in memory only"},
+  };
+}
+
+TEST_F(FetchTest, HostileAnswers) {
+  for (const HostileCase& c : HostileCases()) {
+    SCOPED_TRACE(c.name);
+    SetTimeLimits(5, 2, c.deadlineSeconds);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    SetCookieFile((dir_ / "cookies.txt").string());
+    RawServer other({HttpResponse("other", "Set-Cookie: other=1; max-age=1000\r\n")});
+    RawServer site({});
+    if (c.prepare && !c.prepare(dir_)) {
+      std::printf("%s: cannot be set up without root, left out\n", c.name);
+      continue;
+    }
+    for (test::Answer& a : c.answers({site.Base(), other.Base(), site.Port()})) site.Add(a);
+    site.Add(HttpResponse("next"));
+
+    const bool proxied = c.routine == Routine::kSitePageViaProxy;
+    const std::string base = proxied ? "http://velto.com" : site.Base();
+    const std::string proxy = proxied ? "127.0.0.1:" + std::to_string(site.Port()) : "";
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    std::string headers = "unchanged";
+    std::string got = c.routine == Routine::kPlainRead
+                          ? ReadUrlBytes(base + "/page")
+                          : FetchPageBytes(base + "/page", "", proxy, "", "", &headers);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string next = FetchPage(base + "/next", "", proxy);
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    const std::string failure = c.routine == Routine::kPlainRead ? "" : std::string(255, '\0');
+    EXPECT_TRUE(got == (c.fails ? failure : c.body))
+        << got.size() << " bytes: " << got.substr(0, 80);
+    if (c.fails && c.routine != Routine::kPlainRead) {
+      EXPECT_EQ(headers, "unchanged");
+    }
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(other.ConnectionCount(), 0u);
+    EXPECT_EQ(next, "next");
+    auto requests = site.Requests();
+    EXPECT_EQ(requests.size(), c.siteRequests + 1);
+    EXPECT_EQ(CookieLine(requests.empty() ? "" : requests.back()), c.nextCookie);
+    for (const Cookie& k : CookieJar::Instance().All()) {
+      EXPECT_LE(k.name.size() + k.value.size(), CookieJar::kMaxCookieBytes);
+    }
+    if (c.stderrLine.empty()) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find(c.stderrLine), std::string::npos) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    if (c.check) c.check(dir_);
+  }
 }
 
 }  // namespace
