@@ -168,7 +168,7 @@ TEST_P(FailedCheckTest, SaysSoOnceAndTheMainWindowWorks) {
   std::unique_ptr<test::RawServer> peer;
   if (!GetParam().description.empty()) {
     peer = std::make_unique<test::RawServer>(
-        std::vector<std::string>{test::HttpResponse(GetParam().description)});
+        std::vector<test::Answer>{test::HttpResponse(GetParam().description)});
   }
   StartWith(GetParam().options, peer ? peer->Base() : std::string());
 
@@ -225,7 +225,7 @@ TEST_F(ServiceHandlersTest, BookTickerRunsAfterAFailedCheck) {
         test::HttpResponse(net::ReadUrlBytes(site.ServiceBase() + kBookTickerTexts)),
         test::HttpResponse(net::ReadUrlBytes(site.ServiceBase() + kBookTickerLinks))};
   }();
-  test::RawServer peer(bodies);
+  test::RawServer peer(std::vector<test::Answer>(bodies.begin(), bodies.end()));
   StartWith({}, peer.Base());
   EXPECT_EQ(ui_->MessageBoxes().size(), 1u);
   ui_->LoadWindow(kBookWindow);

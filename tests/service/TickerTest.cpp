@@ -42,8 +42,8 @@ class TickerTest : public testing::Test {
 
   // A peer that answers the ticker reads in order: texts file, links file, and so on.
   void Serve(std::vector<std::string> bodies) {
-    std::vector<std::string> responses;
-    for (const std::string& b : bodies) responses.push_back(HttpResponse(b));
+    std::vector<test::Answer> responses;
+    for (const std::string& b : bodies) responses.emplace_back(HttpResponse(b));
     server_ = std::make_unique<RawServer>(responses);
     settings_.serviceBase = server_->Base();
   }
