@@ -14,6 +14,7 @@ struct HeadlessWindowLayer::Control {
   ControlKind kind = ControlKind::Label;
   bool isWindow = false;
   std::string text;
+  bool textLostCharacters = false;  // typed with characters that GBK lacks
   bool visible = true;
   bool disabled = false;
   Colour colour = 0;
@@ -118,11 +119,28 @@ bool HeadlessWindowLayer::EnabledLocked(const Window& w, std::string_view contro
 
 void HeadlessWindowLayer::SetText(std::string_view window, std::string_view control,
                                   std::string_view text) {
-  Write(window, control, [&](Control& c) { c.text = text; });
+  Write(window, control, [&](Control& c) {
+    c.text = text;
+    c.textLostCharacters = false;
+  });
 }
 
 std::string HeadlessWindowLayer::Text(std::string_view window, std::string_view control) {
   return Read(window, control, std::string(), [](Control& c) { return c.text; });
+}
+
+bool HeadlessWindowLayer::TextFitsGbk(std::string_view window, std::string_view control) {
+  return Read(window, control, true, [](Control& c) { return !c.textLostCharacters; });
+}
+
+void HeadlessWindowLayer::TypeText(std::string_view window, std::string_view edit,
+                                   std::string_view utf8) {
+  std::string gbk = net::Utf8ToGbk(utf8);
+  const bool lost = net::GbkToUtf8(gbk) != utf8;
+  Write(window, edit, [&](Control& c) {
+    c.text = std::move(gbk);
+    c.textLostCharacters = lost;
+  });
 }
 
 void HeadlessWindowLayer::SetVisible(std::string_view window, std::string_view control,

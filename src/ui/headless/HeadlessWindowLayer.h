@@ -65,6 +65,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   // --- WindowLayer ---
   void SetText(std::string_view window, std::string_view control, std::string_view text) override;
   std::string Text(std::string_view window, std::string_view control) override;
+  bool TextFitsGbk(std::string_view window, std::string_view control) override;
   void SetVisible(std::string_view window, std::string_view control, bool visible) override;
   bool Visible(std::string_view window, std::string_view control) override;
   void SetDisabled(std::string_view window, std::string_view control, bool disabled) override;
@@ -142,6 +143,9 @@ class HeadlessWindowLayer final : public WindowLayer {
   // button that this edit box's focus made default, if that button is enabled and shown. A
   // default button set while no edit box had the focus is pressed from any edit box.
   bool PressEnter(std::string_view window, std::string_view edit);
+  // The user types a text (UTF-8) into an edit box: it is kept as GBK, each character that
+  // GBK lacks as "?", and TextFitsGbk tells whether any was lost. No focus event is raised.
+  void TypeText(std::string_view window, std::string_view edit, std::string_view utf8);
   // The user resizes a window to the client size: the window's size changes, SizeChanged runs.
   void ResizeClient(std::string_view window, int clientWidth, int clientHeight);
   // The user closes a window (same as DestroyWindow).

@@ -108,6 +108,17 @@ std::string QtWindowLayer::Text(std::string_view window, std::string_view contro
   });
 }
 
+bool QtWindowLayer::TextFitsGbk(std::string_view window, std::string_view control) {
+  return gui_.Run([&] {
+    if (control.empty()) {
+      QWidget* w = Target(window, control);
+      return !w || FitsGbk(w->windowTitle());
+    }
+    QtControl* c = FindControl(window, control);
+    return !c || FitsGbk(ControlText(*c));
+  });
+}
+
 void QtWindowLayer::SetVisible(std::string_view window, std::string_view control, bool visible) {
   gui_.Run([&] {
     if (QtControl* t = TimerControl(window, control)) t->timerVisible = visible;

@@ -35,6 +35,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
 
   void SetText(std::string_view window, std::string_view control, std::string_view text) override;
   std::string Text(std::string_view window, std::string_view control) override;
+  bool TextFitsGbk(std::string_view window, std::string_view control) override;
   void SetVisible(std::string_view window, std::string_view control, bool visible) override;
   bool Visible(std::string_view window, std::string_view control) override;
   void SetDisabled(std::string_view window, std::string_view control, bool disabled) override;
