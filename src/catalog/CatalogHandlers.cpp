@@ -31,9 +31,9 @@ const std::string& ProgramTitle() { return net::Gbk("Zorvik小说阅读器"); }
 // rows of two never mix. The window thread never takes that lock: a worker holding it may be
 // waiting for the window thread.
 
-ListLoad BeginListLoad(const app::Context& ctx, std::string caption) {
+ListLoad BeginListLoad(const app::Context& ctx, std::string caption, std::string address) {
   ctx.state.listCaption.Set(caption);
-  return ListLoad{++ctx.state.listLoad, std::move(caption)};
+  return ListLoad{++ctx.state.listLoad, std::move(caption), std::move(address)};
 }
 
 bool IsNewest(const app::Context& ctx, const ListLoad& load) {
@@ -183,14 +183,18 @@ void StartSearch(const app::Context& ctx) {
     ui.Focus(kMainWindow, SearchBox());
     return;
   }
-  ListLoad load = BeginListLoad(ctx, net::Gbk("搜索 ") + key);
+  // The key checked here is the one sent.
+  ListLoad load = BeginListLoad(
+      ctx, net::Gbk("搜索 ") + key,
+      net::ReplaceAll(ctx.settings.siteBase + "/Book/Search.aspx?SearchClass=1&SearchKey={Key}",
+                      "{Key}", net::UrlEncode(key)));
   ui.SetDisabled(kMainWindow, SearchButton(), true);
   ui.SetVisible(kMainWindow, LoadingPanel(), true);
   ui.SetText(kMainWindow, ListGroup(), load.caption);
   for (const CatalogLabel& label : CatalogLabels()) {
     ui.SetTextColour(kMainWindow, label.control, kBlack);
   }
-  ui.StartWorker([ctx, load = std::move(load), key] { LoadSearchResults(ctx, load, key); });
+  ui.StartWorker([ctx, load = std::move(load)] { LoadSearchResults(ctx, load); });
 }
 
 // --- Paging ---
@@ -210,7 +214,8 @@ void Page(const app::Context& ctx, PageAction action) {
     }
     return;
   }
-  ListLoad load = BeginListLoad(ctx, ctx.state.listCaption.Get());
+  ListLoad load = BeginListLoad(ctx, ctx.state.listCaption.Get(),
+                                ctx.state.currentListUrl.Get() + std::to_string(*d.newPage));
   ctx.ui.ClearRows(kMainWindow, BookList());
   ctx.state.currentPage.Set(*d.newPage);
   ctx.ui.StartWorker([ctx, load = std::move(load)] { LoadCatalogPage(ctx, load); });
@@ -239,23 +244,20 @@ void OnCreated(const app::Context& ctx, const MainWindowHooks& hooks) {
 }  // namespace
 
 void LoadRankingPage(const app::Context& ctx, const ListLoad& load) {
-  const std::string url = ctx.state.currentListUrl.Get();
-  net::FetchedPage fetched = net::FetchSitePage(url);
+  if (!IsNewest(ctx, load)) return;
+  net::FetchedPage fetched = net::FetchSitePage(load.address);
   ShowList(ctx, load, ParseRankingPage(fetched.text), fetched.failed);
 }
 
 void LoadCatalogPage(const app::Context& ctx, const ListLoad& load) {
-  const std::string url =
-      ctx.state.currentListUrl.Get() + std::to_string(ctx.state.currentPage.Get());
-  net::FetchedPage fetched = net::FetchSitePage(url);
+  if (!IsNewest(ctx, load)) return;
+  net::FetchedPage fetched = net::FetchSitePage(load.address);
   ShowList(ctx, load, ParseCatalogPage(fetched.text), fetched.failed);
 }
 
-void LoadSearchResults(const app::Context& ctx, const ListLoad& load, const std::string& key) {
-  const std::string url =
-      net::ReplaceAll(ctx.settings.siteBase + "/Book/Search.aspx?SearchClass=1&SearchKey={Key}",
-                      "{Key}", net::UrlEncode(key));
-  net::FetchedPage fetched = net::FetchSitePage(url);
+void LoadSearchResults(const app::Context& ctx, const ListLoad& load) {
+  if (!IsNewest(ctx, load)) return;
+  net::FetchedPage fetched = net::FetchSitePage(load.address);
   ListPage page = ParseSearchPage(fetched.text);
   if (fetched.failed || page.rows.empty()) {
     // The list keeps its rows and page numbers. A failed search also gives the list its
@@ -281,7 +283,10 @@ void LoadSearchResults(const app::Context& ctx, const ListLoad& load, const std:
 
 void SelectLabel(const app::Context& ctx, const CatalogLabel& label) {
   ui::WindowLayer& ui = ctx.ui;
-  ListLoad load = BeginListLoad(ctx, label.caption);
+  // A ranking has one page; the other lists start on page 1.
+  ListLoad load = BeginListLoad(
+      ctx, label.caption,
+      ctx.settings.siteBase + label.path + (label.loader == Loader::Ranking ? "" : "1"));
   ui.SetVisible(kMainWindow, LoadingPanel(), true);
   ctx.state.currentPage.Set(1);
   ui.SetText(kMainWindow, ListGroup(), label.caption);

@@ -28,19 +28,20 @@ void Install(const app::Context& ctx, MainWindowHooks hooks = {});
 void SelectLabel(const app::Context& ctx, const CatalogLabel& label);
 
 // One list load (a label click, a paging move, a search): the number it took when it began,
-// and the caption it put over the list.
+// the caption it put over the list and the address of the page it asks for, complete with
+// the page number, fixed when it began.
 struct ListLoad {
   std::uint64_t number = 0;
   std::string caption;
+  std::string address;
 };
 
-// Worker procedures of a list load: they read the program-wide values once, fetch, parse and
-// fill the list, unless a newer load has begun meanwhile; then they write nothing. When the
-// fetch itself fails the user is told.
+// Worker procedures of a list load: they fetch, parse and fill the list, unless a newer load
+// has begun meanwhile; then they write nothing (and ask nothing, when that load began before
+// the fetch). When the fetch itself fails the user is told.
 void LoadRankingPage(const app::Context& ctx, const ListLoad& load);
 void LoadCatalogPage(const app::Context& ctx, const ListLoad& load);
-// key: the trimmed search key as the user typed it.
-void LoadSearchResults(const app::Context& ctx, const ListLoad& load, const std::string& key);
+void LoadSearchResults(const app::Context& ctx, const ListLoad& load);
 
 // The longest search key the site is asked for, in characters.
 inline constexpr int kMaxSearchKeyCharacters = 100;

@@ -508,7 +508,11 @@ void HeadlessWindowLayer::OpenAddress(std::string_view url) {
 
 void HeadlessWindowLayer::StartWorker(std::function<void()> procedure) {
   std::lock_guard lock(workersMu_);
-  workers_.emplace_back(std::move(procedure));
+  ++workersRunning_;
+  workers_.emplace_back([this, procedure = std::move(procedure)] {
+    procedure();
+    --workersRunning_;
+  });
   ++workersStarted_;
 }
 
@@ -787,6 +791,8 @@ int HeadlessWindowLayer::WorkersStarted() {
   std::lock_guard lock(workersMu_);
   return workersStarted_;
 }
+
+int HeadlessWindowLayer::WorkersRunning() { return workersRunning_; }
 
 // --- state beyond the interface ---
 

@@ -5,6 +5,7 @@
 // test through the hooks below. Handlers run on the thread that raises their event; workers
 // are real threads. Every operation is safe from any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -179,6 +180,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   // Joins every worker started so far, also those that workers start meanwhile.
   void WaitForWorkers();
   int WorkersStarted();
+  // Workers started that have not ended yet.
+  int WorkersRunning();
 
   // --- State beyond the interface ---
   // The window that was last loaded or brought to the front; empty when none is open.
@@ -236,6 +239,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::mutex workersMu_;
   std::vector<std::thread> workers_;
   int workersStarted_ = 0;
+  std::atomic<int> workersRunning_{0};
 };
 
 }  // namespace zorvik::ui
