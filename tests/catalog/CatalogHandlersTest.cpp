@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -184,8 +185,9 @@ TEST_F(CatalogHandlersTest, GoToTypedPage) {
   StartWith({});
   const std::string last = std::to_string(site_->Lists().LastPage(0));
   const std::string refusal = Gbk("输入的页码有误,一共才") + last + Gbk(",请重新输入!");
-  for (const std::string& typed : {std::string("0"), std::string("-3"), std::string("abc"),
-                                   std::to_string(site_->Lists().LastPage(0) + 1)}) {
+  for (const std::string& typed :
+       {std::string("0"), std::string("-3"), std::string("abc"), std::string("0.99999999"),
+        std::to_string(site_->Lists().LastPage(0) + 1)}) {
     ui_->SetText(kMainWindow, PageBox(), typed);
     Click(GoButton());
     EXPECT_EQ(Boxes().back().text, refusal) << typed;
@@ -207,6 +209,14 @@ TEST_F(CatalogHandlersTest, GoToTypedPage) {
   EXPECT_EQ(PageTextNow(), "3/" + last);
   ui_->Focus(kMainWindow, SearchBox());
   EXPECT_FALSE(ui_->DefaultButton(kMainWindow, GoButton()));
+
+  // A site that claims more pages than there can be: the highest page is its last.
+  const int workers = ui_->WorkersStarted();
+  state_.lastPage.Set("99999999999");
+  state_.currentPage.Set(std::numeric_limits<int>::max());
+  Click(Gbk("下一页_"));
+  EXPECT_EQ(Boxes().back().text, Gbk("已经是尾页了!"));
+  EXPECT_EQ(ui_->WorkersStarted(), workers);
 }
 
 TEST_F(CatalogHandlersTest, SearchByAuthorWithBlanksAndGbk) {
