@@ -14,7 +14,9 @@ struct FetchedPage {
                         // cut off, is no failure
 };
 
-// FetchPage of url as a GET with no proxy, no extra headers and no body.
+// FetchPage of url as a GET with no proxy, no extra headers and no body. An answer whose
+// header block is too large to keep (the routine then gives blanks for it) and whose body is
+// empty cannot be told from no answer, and counts as failed.
 FetchedPage FetchSitePage(std::string_view url);
 
 }  // namespace zorvik::net
