@@ -55,14 +55,13 @@ class ListWrites {
 
   bool Newest() const { return IsNewest(ctx_, load_); }
 
-  // Replaces the book list's rows with these, appended one by one.
-  void Rows(const std::vector<ListRow>& rows) {
+  // The rows, appended one by one, LastPage and the page text (the current and the last page
+  // number joined by "/"). Written whole once begun, so that they always belong together.
+  void List(const ListPage& page) {
     if (!Newest()) return;
     ui::WindowLayer& ui = ctx_.ui;
     ui.ClearRows(kMainWindow, BookList());
-    ctx_.state.shownListCaption.Set(load_.caption);
-    for (const ListRow& r : rows) {
-      if (!Newest()) return;
+    for (const ListRow& r : page.rows) {
       int i = ui.AppendRow(kMainWindow, BookList());
       ui.SetCell(kMainWindow, BookList(), i, 4, r.bookId);
       ui.SetCell(kMainWindow, BookList(), i, 0, r.title);
@@ -70,13 +69,9 @@ class ListWrites {
       ui.SetCell(kMainWindow, BookList(), i, 2, r.author);
       ui.SetCell(kMainWindow, BookList(), i, 3, r.updateTime);
     }
-  }
-
-  // LastPage and the page text: the current and the last page number joined by "/".
-  void PageNumbers(const ListPage& page) {
-    if (!Newest()) return;
+    ctx_.state.shownListCaption.Set(load_.caption);
     ctx_.state.lastPage.Set(page.last);
-    ctx_.ui.SetText(kMainWindow, PageText(), page.current + "/" + page.last);
+    ui.SetText(kMainWindow, PageText(), page.current + "/" + page.last);
   }
 
   void HideLoadingPanel() {
@@ -120,13 +115,12 @@ void TellNetworkFailed(const app::Context& ctx, const ListLoad& load) {
   ctx.ui.MessageBox(net::Gbk("网络连接失败,请稍后重试!"), ui::kMbWarning, ProgramTitle());
 }
 
-// A catalogue or ranking load's result: rows, page numbers, the loading panel hidden; then,
+// A catalogue or ranking load's result: the list, the loading panel hidden; then,
 // when the fetch failed, the message that says so.
 void ShowList(const app::Context& ctx, const ListLoad& load, const ListPage& page, bool failed) {
   {
     ListWrites write(ctx, load);
-    write.Rows(page.rows);
-    write.PageNumbers(page);
+    write.List(page);
     write.HideLoadingPanel();
     write.Done();
   }
@@ -274,8 +268,7 @@ void LoadSearchResults(const app::Context& ctx, const ListLoad& load) {
     return;
   }
   ListWrites write(ctx, load);
-  write.Rows(page.rows);
-  write.PageNumbers(page);
+  write.List(page);
   write.HideLoadingPanel();
   write.EnableSearchButton();
   write.Done();
