@@ -49,7 +49,9 @@ double FirstList(const demo::DemoSite& site, bool withStartupWorker, bool* annou
   if (withStartupWorker) r.ui->StartWorker([ctx = *r.ctx] { service::CheckForUpdate(ctx); });
   Clock::time_point end;
   std::thread list([&] {
-    catalog::LoadCatalogPage(*r.ctx);
+    const catalog::ListLoad load{
+        ++r.ctx->state.listLoad, {}, r.ctx->state.currentListUrl.Get() + "1"};
+    catalog::LoadCatalogPage(*r.ctx, load);
     end = Clock::now();
   });
   list.join();

@@ -2,6 +2,8 @@
 // The program-wide values that handlers on the window thread and workers share. Each value
 // is read and written whole under its own lock; the order of the steps stays the handlers'.
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -49,6 +51,14 @@ struct ProgramState {
   Shared<int> currentPage{1};
   Shared<std::string> lastPage;
   Shared<Book> currentBook;
+  // List loads (label clicks, paging moves, searches): each takes the next number when it
+  // begins; only the newest writes the list, and it is in flight until it has written. Loads
+  // write one at a time, under listWrites.
+  std::atomic<std::uint64_t> listLoad{0};
+  std::atomic<std::uint64_t> listLoadDone{0};
+  std::mutex listWrites;
+  Shared<std::string> listCaption;       // the caption the newest load put over the list
+  Shared<std::string> shownListCaption;  // the caption of the load whose rows the list shows
   // Addresses the book load prepares
   Shared<std::string> chapterListUrl;
   Shared<std::string> recommendUrl;

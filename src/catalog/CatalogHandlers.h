@@ -2,7 +2,9 @@
 // The main window's catalogue: its creation, the 18 catalogue labels with their list loaders,
 // paging, search, and the double click that opens a book.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "app/Context.h"
 #include "catalog/CatalogLabels.h"
@@ -25,12 +27,23 @@ void Install(const app::Context& ctx, MainWindowHooks hooks = {});
 // list address, and a worker running its loader.
 void SelectLabel(const app::Context& ctx, const CatalogLabel& label);
 
-// Worker procedures: they read the program-wide values once, fetch, parse and fill the list.
-void LoadRankingPage(const app::Context& ctx);
-void LoadCatalogPage(const app::Context& ctx);
-void LoadSearchResults(const app::Context& ctx);
+// One list load (a label click, a paging move, a search): the number it took when it began,
+// the caption it put over the list and the address of the page it asks for, complete with
+// the page number, fixed when it began.
+struct ListLoad {
+  std::uint64_t number = 0;
+  std::string caption;
+  std::string address;
+};
 
-// Replaces the book list's rows with these, appended one by one.
-void WriteRows(ui::WindowLayer& ui, const std::vector<ListRow>& rows);
+// Worker procedures of a list load: they fetch, parse and fill the list, unless a newer load
+// has begun meanwhile; then they write nothing (and ask nothing, when that load began before
+// the fetch). When the fetch itself fails the user is told.
+void LoadRankingPage(const app::Context& ctx, const ListLoad& load);
+void LoadCatalogPage(const app::Context& ctx, const ListLoad& load);
+void LoadSearchResults(const app::Context& ctx, const ListLoad& load);
+
+// The longest search key the site is asked for, in characters.
+inline constexpr int kMaxSearchKeyCharacters = 100;
 
 }  // namespace zorvik::catalog

@@ -1,6 +1,8 @@
 #include "catalog/Paging.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "net/Gbk.h"
 #include "net/Text.h"
@@ -13,11 +15,20 @@ constexpr double kTolerance = 0.0000001;
 
 PagingDecision Refuse(const char* utf8) { return {std::nullopt, net::Gbk(utf8), false}; }
 
+constexpr double kHighestPage = std::numeric_limits<int>::max();
+constexpr double kLowestPage = std::numeric_limits<int>::min();
+
 // A page number truncated toward zero, held inside the range of a page.
 int ToPage(double n) {
-  if (n >= 2147483647.0) return 2147483647;
-  if (n <= -2147483648.0) return -2147483647 - 1;
+  if (n >= kHighestPage) return std::numeric_limits<int>::max();
+  if (n <= kLowestPage) return std::numeric_limits<int>::min();
   return static_cast<int>(std::trunc(n));
+}
+
+PagingDecision OutOfRange(std::string_view lastPage) {
+  return {std::nullopt,
+          net::Gbk("输入的页码有误,一共才") + std::string(lastPage) + net::Gbk(",请重新输入!"),
+          true};
 }
 
 }  // namespace
@@ -31,7 +42,9 @@ PagingDecision DecidePaging(PageAction action, int rowCount, int currentPage,
                       ? "现在不能输入,请搜索书籍后再选择跳转的页数"
                       : "现在不能对页数进行操作,请搜索书籍后重试!");
   }
-  const double last = net::ReadNumber(lastPage);
+  // A last page beyond the pages there can be is taken as the highest, so that no move
+  // counts past it.
+  const double last = std::clamp(net::ReadNumber(lastPage), kLowestPage, kHighestPage);
   const double current = currentPage;
   switch (action) {
     case PageAction::First:
@@ -48,13 +61,11 @@ PagingDecision DecidePaging(PageAction action, int rowCount, int currentPage,
       return Refuse("已经是尾页了!");
     case PageAction::Go: {
       const double n = net::ReadNumber(typed);
-      if (n - 1 < -kTolerance || n - last > kTolerance) {
-        return {
-            std::nullopt,
-            net::Gbk("输入的页码有误,一共才") + std::string(lastPage) + net::Gbk(",请重新输入!"),
-            true};
-      }
-      return {ToPage(n), {}, false};
+      if (n - 1 < -kTolerance || n - last > kTolerance) return OutOfRange(lastPage);
+      // Within the tolerance of 1 but truncated to 0 ("0.99999999"): no page either.
+      const int page = ToPage(n);
+      if (page < 1) return OutOfRange(lastPage);
+      return {page, {}, false};
     }
   }
   return {};

@@ -72,8 +72,8 @@ class WindowLayer {
   virtual void SetText(std::string_view window, std::string_view control,
                        std::string_view text) = 0;
   virtual std::string Text(std::string_view window, std::string_view control) = 0;
-  // Whether every character of the control's text has a GBK form. Text gives a character
-  // that GBK lacks as "?", so a caller that must send the text exactly asks this first.
+  // Whether the text the user typed has a GBK form: false when it holds a character that GBK
+  // lacks, which Text() gives as "?". Texts set through SetText always have one.
   virtual bool TextFitsGbk(std::string_view window, std::string_view control) = 0;
   virtual void SetVisible(std::string_view window, std::string_view control, bool visible) = 0;
   virtual bool Visible(std::string_view window, std::string_view control) = 0;

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <thread>
+
 #include "Catalogue.h"
 #include "DemoSite.h"
 #include "ListPages.h"
@@ -47,6 +53,47 @@ class CatalogHandlersTest : public testing::Test {
   }
   std::string PageTextNow() { return ui_->Text(kMainWindow, PageText()); }
   std::vector<ui::MessageBoxRecord> Boxes() { return ui_->MessageBoxes(); }
+
+  // A second site beside the first, for answers of another speed.
+  static std::unique_ptr<demo::DemoSite> OtherSite(demo::Faults faults) {
+    demo::DemoSiteOptions o;
+    o.faults = faults;
+    auto site = std::make_unique<demo::DemoSite>(o);
+    EXPECT_TRUE(site->Start()) << site->Error();
+    return site;
+  }
+  // The actions from now on ask this site.
+  void Use(const demo::DemoSite& site) { settings_.siteBase = site.SiteBase(); }
+  // A label click or, for "搜索 key", a search for key; the loads are left running.
+  void Act(const std::string& utf8) {
+    const std::string search = "搜索 ";
+    if (utf8.starts_with(search)) {
+      ui_->SetText(kMainWindow, SearchBox(), net::Utf8ToGbk(utf8.substr(search.size())));
+      ASSERT_TRUE(ui_->Click(kMainWindow, SearchButton()));
+    } else {
+      ASSERT_TRUE(ui_->Click(kMainWindow, net::Utf8ToGbk(utf8)));
+    }
+  }
+  // Waits for a condition the test cannot otherwise wait for (a guard against hangs only).
+  static bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 30000 && !done(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+
+  // What the user sees of the list.
+  struct Shown {
+    std::string caption, pageText, lastPage;
+    std::vector<std::string> ids;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown Now() {
+    Shown s{ui_->Text(kMainWindow, ListGroup()), PageTextNow(), state_.lastPage.Get(), {}};
+    for (int r = 0; r < Rows(); ++r) s.ids.push_back(Cell(r, 4));
+    return s;
+  }
+  bool PanelShown() { return ui_->Visible(kMainWindow, LoadingPanel()); }
   // The title the list shows for a book: bait titles carry "txt下载", which the list drops.
   static std::string ShownTitle(const demo::Book& b) { return b.title; }
 
@@ -138,8 +185,9 @@ TEST_F(CatalogHandlersTest, GoToTypedPage) {
   StartWith({});
   const std::string last = std::to_string(site_->Lists().LastPage(0));
   const std::string refusal = Gbk("输入的页码有误,一共才") + last + Gbk(",请重新输入!");
-  for (const std::string& typed : {std::string("0"), std::string("-3"), std::string("abc"),
-                                   std::to_string(site_->Lists().LastPage(0) + 1)}) {
+  for (const std::string& typed :
+       {std::string("0"), std::string("-3"), std::string("abc"), std::string("0.99999999"),
+        std::to_string(site_->Lists().LastPage(0) + 1)}) {
     ui_->SetText(kMainWindow, PageBox(), typed);
     Click(GoButton());
     EXPECT_EQ(Boxes().back().text, refusal) << typed;
@@ -161,6 +209,14 @@ TEST_F(CatalogHandlersTest, GoToTypedPage) {
   EXPECT_EQ(PageTextNow(), "3/" + last);
   ui_->Focus(kMainWindow, SearchBox());
   EXPECT_FALSE(ui_->DefaultButton(kMainWindow, GoButton()));
+
+  // A site that claims more pages than there can be: the highest page is its last.
+  const int workers = ui_->WorkersStarted();
+  state_.lastPage.Set("99999999999");
+  state_.currentPage.Set(std::numeric_limits<int>::max());
+  Click(Gbk("下一页_"));
+  EXPECT_EQ(Boxes().back().text, Gbk("已经是尾页了!"));
+  EXPECT_EQ(ui_->WorkersStarted(), workers);
 }
 
 TEST_F(CatalogHandlersTest, SearchByAuthorWithBlanksAndGbk) {
@@ -211,6 +267,7 @@ TEST_F(CatalogHandlersTest, SearchWithoutResultKeepsTheList) {
   EXPECT_EQ(Cell(0, 4), firstId);
   EXPECT_EQ(PageTextNow(), pageText);
   EXPECT_EQ(state_.lastPage.Get(), "77");
+  EXPECT_EQ(ui_->Text(kMainWindow, ListGroup()), Gbk("搜索 zzzz nothing"));
   EXPECT_FALSE(ui_->Disabled(kMainWindow, SearchButton()));
   EXPECT_FALSE(ui_->Visible(kMainWindow, LoadingPanel()));
 }
@@ -259,13 +316,16 @@ TEST_F(CatalogHandlersTest, OverlappingLoadsEndCleanly) {
 }
 
 TEST_F(CatalogHandlersTest, SitePagesThatFail) {
+  // Only a fetch that failed is said (here after the time limit); a page the site sent,
+  // however broken, is shown for what it holds.
   struct {
     const char* name;
     demo::Faults faults;
-  } cases[] = {{"EmptyBody", {.emptyBody = true}},
-               {"BrokenMarkup", {.brokenMarkup = true}},
-               {"ZeroByte", {.zeroByte = true}},
-               {"Silent", {.hang = true}}};
+    std::size_t messages;
+  } cases[] = {{"EmptyBody", {.emptyBody = true}, 0},
+               {"BrokenMarkup", {.brokenMarkup = true}, 0},
+               {"ZeroByte", {.zeroByte = true}, 0},
+               {"Silent", {.hang = true}, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     net::SetTimeLimits(3, 1);
@@ -277,9 +337,211 @@ TEST_F(CatalogHandlersTest, SitePagesThatFail) {
     Click(Gbk("周推荐榜_"));
     EXPECT_EQ(PageTextNow(), "1/1");
     EXPECT_FALSE(ui_->Visible(kMainWindow, LoadingPanel()));
+    EXPECT_EQ(Boxes().size(), c.messages);
+    for (const auto& box : Boxes()) EXPECT_EQ(box.text, Gbk("网络连接失败,请稍后重试!"));
     ui_.reset();
     site_.reset();
   }
+}
+
+// A slow answer followed by a quick action: whenever the slow answer comes, the list, its
+// caption and its page numbers are what the quick action shows on its own.
+TEST_F(CatalogHandlersTest, SlowThenQuickActionsEndWithTheQuickOne) {
+  StartWith({});
+  auto slow = OtherSite({.delayMs = 300});
+  const std::string byAuthor = "搜索 " + net::GbkToUtf8(site_->Books().Authors().front());
+  const struct {
+    std::string slow, quick;
+  } cases[] = {{"武侠仙侠_", "最近更新_"},
+               {"点击总榜_", byAuthor},
+               {byAuthor, "玄幻魔法_"},
+               {"全本完结_", "总字数榜_"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slow + " then " + c.quick);
+    Use(*site_);
+    Act(c.quick);
+    ui_->WaitForWorkers();
+    const Shown alone = Now();
+    Click(Gbk("都市言情_"));
+    ASSERT_NE(Now(), alone);
+    const std::size_t boxes = Boxes().size();
+
+    Use(*slow);
+    Act(c.slow);
+    Use(*site_);
+    Act(c.quick);
+    ui_->WaitForWorkers();
+    EXPECT_EQ(Now(), alone);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_FALSE(ui_->Disabled(kMainWindow, SearchButton()));
+    EXPECT_EQ(Boxes().size(), boxes);
+  }
+}
+
+// A load overtaken by a newer one writes nothing when its answer comes, not even the loading
+// panel, while the newer one still loads. Paging meanwhile would act on a list that is not
+// shown: it does nothing and asks the site nothing. When the newest load then fails, that is
+// said once, and a failed search leaves the list as it was, caption included.
+TEST_F(CatalogHandlersTest, AnOvertakenLoadWritesNothingWhileTheNewestLoads) {
+  const struct {
+    const char* newest;
+    bool search;
+  } cases[] = {{"最新入库_", false}, {"搜索 三体", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.newest);
+    StartWith({});
+    auto slow = OtherSite({.delayMs = 200});
+    auto silent = OtherSite({.hang = true});
+    const Shown before = Now();
+    Use(*slow);
+    Act("武侠仙侠_");
+    Use(*silent);
+    Act(c.newest);
+    const Shown loading = Now();
+    ASSERT_TRUE(Eventually([&] { return ui_->WorkersRunning() == 1; }));  // the slow answer came
+    EXPECT_EQ(Now(), loading);
+    EXPECT_EQ(loading.ids, before.ids);
+    EXPECT_TRUE(PanelShown());
+    EXPECT_EQ(ui_->Disabled(kMainWindow, SearchButton()), c.search);
+
+    const int workers = ui_->WorkersStarted();
+    ui_->SetText(kMainWindow, PageBox(), "2");
+    for (const char* paging : {"下一页_", "上一页_", "首页_", "最后页_"}) {
+      ASSERT_TRUE(ui_->Click(kMainWindow, Gbk(paging)));
+    }
+    ASSERT_TRUE(ui_->Click(kMainWindow, GoButton()));
+    EXPECT_EQ(ui_->WorkersStarted(), workers);
+    EXPECT_EQ(state_.currentPage.Get(), 1);
+    EXPECT_EQ(Now(), loading);
+    EXPECT_TRUE(Boxes().empty());
+
+    silent->Stop();
+    ui_->WaitForWorkers();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], (ui::MessageBoxRecord{Gbk("网络连接失败,请稍后重试!"), 48,
+                                                Gbk("Zorvik小说阅读器"), false}));
+    const Shown failedRanking{Gbk("最新入库"), "1/1", "1", {}};
+    EXPECT_EQ(Now(), c.search ? before : failedRanking);
+    if (!c.search) {
+      EXPECT_EQ(state_.currentListUrl.Get(), settings_.siteBase + "/Book/ShowBookTop.aspx?id=12");
+    }
+    EXPECT_FALSE(PanelShown());
+    EXPECT_FALSE(ui_->Disabled(kMainWindow, SearchButton()));
+    ui_.reset();
+  }
+}
+
+// A ranking clicked and then the paging labels while it loads: the ranking comes, and no page
+// number was appended to its address.
+TEST_F(CatalogHandlersTest, PagingWaitsForTheListItActsOn) {
+  StartWith({.faults = {.delayMs = 200}});
+  ui_->SetText(kMainWindow, PageBox(), "3");
+  const int workers = ui_->WorkersStarted();
+  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("最新入库_")));
+  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("下一页_")));
+  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("最后页_")));
+  ASSERT_TRUE(ui_->Click(kMainWindow, GoButton()));
+  EXPECT_EQ(ui_->WorkersStarted(), workers + 1);
+  ui_->WaitForWorkers();
+  EXPECT_EQ(Rows(), demo::ListPages::kRankingSize);
+  EXPECT_EQ(Cell(0, 4), std::to_string(site_->Lists().RankingBooks(12)[0]->id));
+  EXPECT_EQ(PageTextNow(), "1/1");
+  EXPECT_EQ(state_.currentPage.Get(), 1);
+  EXPECT_TRUE(Boxes().empty());
+  // The ranking shown, paging answers for it.
+  Click(Gbk("下一页_"));
+  EXPECT_EQ(Boxes().back().text, Gbk("已经是尾页了!"));
+  EXPECT_EQ(ui_->WorkersStarted(), workers + 1);
+}
+
+// Each action on a site that has gone away says so once; the list keeps what a failed load
+// leaves, and a failed search keeps the list and its caption.
+TEST_F(CatalogHandlersTest, AStoppedSiteIsSaidOncePerAction) {
+  StartWith({});
+  site_->Stop();
+  const ui::MessageBoxRecord failed{Gbk("网络连接失败,请稍后重试!"), 48, Gbk("Zorvik小说阅读器"),
+                                    false};
+  const struct {
+    const char* action;
+    Shown after;
+  } steps[] = {{"下一页_", {Gbk("最近更新"), "/", "", {}}},
+               {"搜索 三体", {Gbk("最近更新"), "/", "", {}}},
+               {"玄幻魔法_", {Gbk("玄幻魔法"), "/", "", {}}},
+               {"点击总榜_", {Gbk("点击总榜"), "1/1", "1", {}}}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].action);
+    Act(steps[i].action);
+    ui_->WaitForWorkers();
+    EXPECT_EQ(Now(), steps[i].after);
+    ASSERT_EQ(Boxes().size(), i + 1);
+    EXPECT_EQ(Boxes().back(), failed);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_FALSE(ui_->Disabled(kMainWindow, SearchButton()));
+  }
+}
+
+// Keys that are not sent: nothing typed (the placeholder, blanks) puts the focus in the field;
+// a key too long or with characters GBK lacks is refused with a message. Nothing else changes.
+TEST_F(CatalogHandlersTest, SearchKeysThatAreNotSent) {
+  StartWith({});
+  const std::string tooLong = Gbk("搜索的关键字太长,请不要超过100个字!");
+  const std::string unknown = Gbk("搜索的关键字中有无法识别的文字,请修改后再搜索!");
+  std::string hundred;
+  for (int i = 0; i < kMaxSearchKeyCharacters; ++i) hundred += "书";
+  const struct {
+    const char* name;
+    std::optional<std::string> typed;  // UTF-8; none: the placeholder, untouched
+    std::string message;
+  } cases[] = {{"Placeholder", std::nullopt, ""},
+               {"Empty", "", ""},
+               {"Blanks", "   ", ""},
+               {"IdeographicBlanks", "　 　", ""},
+               {"OneCharacterTooMany", hundred + "书", tooLong},
+               {"LongAscii", std::string(101, 'a'), tooLong},
+               {"FortyThousand", std::string(40000, 'x'), tooLong},
+               {"Emoji", "三体😀", unknown},
+               {"Hangul", "한국", unknown}};
+  const Shown before = Now();
+  const int workers = ui_->WorkersStarted();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui_->Focus(kMainWindow, PageBox());
+    if (!c.typed) {
+      ui_->SetText(kMainWindow, SearchBox(), "");
+      ui_->Focus(kMainWindow, SearchBox());
+      ui_->Focus(kMainWindow, PageBox());
+      ASSERT_EQ(ui_->Text(kMainWindow, SearchBox()), SearchPlaceholder());
+    } else {
+      ui_->TypeText(kMainWindow, SearchBox(), *c.typed);
+    }
+    const std::size_t boxes = Boxes().size();
+    ASSERT_TRUE(ui_->Click(kMainWindow, SearchButton()));
+    EXPECT_EQ(ui_->FocusedControl(kMainWindow), SearchBox());
+    if (c.message.empty()) {
+      EXPECT_EQ(Boxes().size(), boxes);
+    } else {
+      ASSERT_EQ(Boxes().size(), boxes + 1);
+      EXPECT_EQ(Boxes().back(),
+                (ui::MessageBoxRecord{c.message, 48, Gbk("Zorvik小说阅读器"), true}));
+    }
+    EXPECT_NE(ui_->Text(kMainWindow, SearchBox()), SearchPlaceholder());
+    EXPECT_EQ(ui_->WorkersStarted(), workers);
+    EXPECT_EQ(Now(), before);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_FALSE(ui_->Disabled(kMainWindow, SearchButton()));
+  }
+
+  // A hundred characters go out; the site finds nothing under that title.
+  ui_->TypeText(kMainWindow, SearchBox(), hundred);
+  Click(SearchButton());
+  EXPECT_EQ(ui_->WorkersStarted(), workers + 1);
+  EXPECT_EQ(Boxes().back().text, Gbk("没有获任何数据!"));
+  // A key GBK writes, typed with blanks around it, is searched for trimmed.
+  const std::string author = site_->Books().Authors().front();
+  ui_->TypeText(kMainWindow, SearchBox(), " " + net::GbkToUtf8(author) + " ");
+  Click(SearchButton());
+  EXPECT_EQ(ui_->Text(kMainWindow, ListGroup()), Gbk("搜索 ") + author);
+  EXPECT_EQ(Cell(0, 2), author);
 }
 
 }  // namespace

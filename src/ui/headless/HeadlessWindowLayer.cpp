@@ -15,6 +15,7 @@ struct HeadlessWindowLayer::Control {
   ControlKind kind = ControlKind::Label;
   bool isWindow = false;
   std::string text;
+  bool textLostCharacters = false;  // typed with characters that GBK lacks
   bool visible = true;
   bool disabled = false;
   Colour colour = 0;
@@ -119,7 +120,10 @@ bool HeadlessWindowLayer::EnabledLocked(const Window& w, std::string_view contro
 
 void HeadlessWindowLayer::SetText(std::string_view window, std::string_view control,
                                   std::string_view text) {
-  Write(window, control, [&](Control& c) { c.text = text; });
+  Write(window, control, [&](Control& c) {
+    c.text = text;
+    c.textLostCharacters = false;
+  });
 }
 
 std::string HeadlessWindowLayer::Text(std::string_view window, std::string_view control) {
@@ -127,7 +131,18 @@ std::string HeadlessWindowLayer::Text(std::string_view window, std::string_view 
 }
 
 bool HeadlessWindowLayer::TextFitsGbk(std::string_view window, std::string_view control) {
-  return Read(window, control, true, [](Control& c) { return IsWholeGbk(c.text); });
+  return Read(window, control, true,
+              [](Control& c) { return !c.textLostCharacters && IsWholeGbk(c.text); });
+}
+
+void HeadlessWindowLayer::TypeText(std::string_view window, std::string_view edit,
+                                   std::string_view utf8) {
+  std::string gbk = net::Utf8ToGbk(utf8);
+  const bool lost = net::GbkToUtf8(gbk) != utf8;
+  Write(window, edit, [&](Control& c) {
+    c.text = std::move(gbk);
+    c.textLostCharacters = lost;
+  });
 }
 
 void HeadlessWindowLayer::SetVisible(std::string_view window, std::string_view control,
@@ -504,7 +519,11 @@ void HeadlessWindowLayer::OpenAddress(std::string_view url) {
 
 void HeadlessWindowLayer::StartWorker(std::function<void()> procedure) {
   std::lock_guard lock(workersMu_);
-  workers_.emplace_back(std::move(procedure));
+  ++workersRunning_;
+  workers_.emplace_back([this, procedure = std::move(procedure)] {
+    procedure();
+    --workersRunning_;
+  });
   ++workersStarted_;
 }
 
@@ -803,6 +822,8 @@ int HeadlessWindowLayer::WorkersStarted() {
   std::lock_guard lock(workersMu_);
   return workersStarted_;
 }
+
+int HeadlessWindowLayer::WorkersRunning() { return workersRunning_; }
 
 // --- state beyond the interface ---
 

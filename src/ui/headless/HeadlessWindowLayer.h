@@ -5,6 +5,7 @@
 // test through the hooks below. Handlers run on the thread that raises their event; workers
 // are real threads. Every operation is safe from any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -157,6 +158,9 @@ class HeadlessWindowLayer final : public WindowLayer {
   // button that this edit box's focus made default, if that button is enabled and shown. A
   // default button set while no edit box had the focus is pressed from any edit box.
   bool PressEnter(std::string_view window, std::string_view edit);
+  // The user types a text (UTF-8) into an edit box: it is kept as GBK, each character that
+  // GBK lacks as "?", and TextFitsGbk tells whether any was lost. No focus event is raised.
+  void TypeText(std::string_view window, std::string_view edit, std::string_view utf8);
   // The user resizes a window to the client size: the window's size changes, SizeChanged runs.
   void ResizeClient(std::string_view window, int clientWidth, int clientHeight);
   // The user closes a window (same as DestroyWindow).
@@ -190,6 +194,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   // Joins every worker started so far, also those that workers start meanwhile.
   void WaitForWorkers();
   int WorkersStarted();
+  // Workers started that have not ended yet.
+  int WorkersRunning();
 
   // --- State beyond the interface ---
   // The window that was last loaded or brought to the front; empty when none is open.
@@ -249,6 +255,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::mutex workersMu_;
   std::vector<std::thread> workers_;
   int workersStarted_ = 0;
+  std::atomic<int> workersRunning_{0};
 };
 
 }  // namespace zorvik::ui

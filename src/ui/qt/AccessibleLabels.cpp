@@ -19,7 +19,18 @@ class AccessibleLabel final : public QAccessibleWidget {
   }
 };
 
+// A window made of a plain widget: the program's windows. Qt asks for the classes of an
+// object from the most derived one up, so dialogs, menus and other widgets with an interface
+// of their own never get here.
+QAccessibleInterface* WindowInterface(QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget || widget->metaObject() != &QWidget::staticMetaObject) return nullptr;
+  if (widget->windowType() != Qt::Window) return nullptr;
+  return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
 QAccessibleInterface* LabelFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("QWidget")) return WindowInterface(object);
   if (className != QLatin1String("QLabel")) return nullptr;
   const QVariant kind = object->property(kAccessibleKindProperty);
   if (!kind.isValid()) return nullptr;

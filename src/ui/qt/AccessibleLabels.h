@@ -1,7 +1,9 @@
 #pragma once
-// What assistive technology reads of the layouts' labels and link boxes: exactly their text
-// as the name (Qt would name an empty label after its group box), and a link role for link
-// boxes, which a click opens.
+// What assistive technology reads of the layouts' labels, link boxes and windows: exactly a
+// label's text as its name (Qt would name an empty label after its group box), a link role for
+// link boxes, which a click opens, and the window role for the program's windows, which Qt
+// would present as a mere client area (a "filler") so that no screen reader announces them.
+// Message boxes keep Qt's alert role.
 
 namespace zorvik::ui::qt {
 

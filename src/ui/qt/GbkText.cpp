@@ -20,4 +20,7 @@ std::string ToGbk(const QString& text) {
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// A character without a GBK form comes back as "?" or another character.
+bool FitsGbk(const QString& text) { return FromGbk(ToGbk(text)) == text; }
+
 }  // namespace zorvik::ui::qt

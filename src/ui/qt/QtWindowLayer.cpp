@@ -111,12 +111,12 @@ std::string QtWindowLayer::Text(std::string_view window, std::string_view contro
 
 bool QtWindowLayer::TextFitsGbk(std::string_view window, std::string_view control) {
   return gui_.Run([&] {
-    QtControl* c = control.empty() ? nullptr : FindControl(window, control);
-    if (!c) return true;
-    // The encoder puts a stand-in for a character GBK lacks; the way back shows it.
-    const QString text = ControlText(*c);
-    const std::string bytes = ToGbk(text);
-    return FromGbk(bytes) == text && IsWholeGbk(bytes);
+    if (control.empty()) {
+      QWidget* w = Target(window, control);
+      return !w || FitsGbk(w->windowTitle());
+    }
+    QtControl* c = FindControl(window, control);
+    return !c || FitsGbk(ControlText(*c));
   });
 }
 

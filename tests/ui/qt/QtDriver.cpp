@@ -127,7 +127,8 @@ void QtDriver::Answer(QMessageBox& box) {
   answered_.insert(&box);
   ShownMessageBox shown{qt::ToGbk(box.text()), StyleOf(box.icon()), qt::ToGbk(box.windowTitle())};
   shown_.push_back(shown);
-  seen_.push_back({shown, box.windowModality()});
+  const QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&box);
+  seen_.push_back({shown, box.windowModality(), a ? a->role() : QAccessible::NoRole});
   int answer = 1;
   if (!answers_.empty()) {
     answer = answers_.front();

@@ -2,6 +2,7 @@
 // The contract suite's driver for the Qt backend: real widgets under the offscreen platform,
 // real mouse and key events, message boxes and menus answered as a user would answer them.
 
+#include <QAccessible>
 #include <QPointer>
 #include <QTimer>
 
@@ -44,10 +45,12 @@ class QtDriver final : public WindowLayerDriver {
   bool ExactTime() const override { return false; }
   void WaitForWorkers() override;
 
-  // The message boxes seen so far, as widgets (for their icon and modality).
+  // The message boxes seen so far, as widgets (for their icon, modality and the role that
+  // assistive technology reads).
   struct SeenBox {
     ShownMessageBox shown;
     Qt::WindowModality modality;
+    QAccessible::Role role;
   };
   const std::vector<SeenBox>& SeenBoxes() const { return seen_; }
 

@@ -208,6 +208,42 @@ TEST_F(QtWindowLayerTest, MessageBoxesCarryTheirStyleTitleAndModality) {
   }
   EXPECT_EQ(seen.back().shown, (ShownMessageBox{G("读取失败!"), kMbWarning, G("信息：")}));
   EXPECT_EQ(seen.back().modality, Qt::NonModal) << "a worker's box blocks no window";
+  for (const auto& box : seen) EXPECT_EQ(box.role, QAccessible::AlertMessage);
+}
+
+// A screen reader announces each window of the program as a window, by its caption.
+TEST_F(QtWindowLayerTest, EveryWindowReadsAsAWindow) {
+  for (const char* window : {"MainWindow", "BookWindow", "BookshelfWindow"}) {
+    SCOPED_TRACE(window);
+    ui.LoadWindow(window);
+    ui.SetText(window, "", G("窗口"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(W(window, ""));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Window);
+    EXPECT_EQ(a->text(QAccessible::Name), U("窗口"));
+  }
+  // Its parts keep their own roles.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(W(kMain, G("分组框3")))->role(),
+            QAccessible::Grouping);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(W(kMain, G("画板1")))->role(),
+            QAccessible::Client);
+}
+
+// What the user typed, as the handlers get it: characters without a GBK form are told apart
+// from a typed "?".
+TEST_F(QtWindowLayerTest, TypedTextThatGbkCannotWriteIsTold) {
+  ui.LoadWindow(kMain);
+  const struct {
+    const char* typed;
+    bool fits;
+  } cases[] = {{"三体 abc?", true}, {"三体😀", false}, {"한국", false}, {"", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    W<QLineEdit>(kMain, G("编辑框1"))->setText(U(c.typed));
+    EXPECT_EQ(ui.TextFitsGbk(kMain, G("编辑框1")), c.fits);
+  }
+  ui.SetText(kMain, G("编辑框1"), G("三体"));
+  EXPECT_TRUE(ui.TextFitsGbk(kMain, G("编辑框1")));
 }
 
 TEST_F(QtWindowLayerTest, BrowserEngineStartsOnlyWithTheBookWindow) {
