@@ -1,10 +1,12 @@
 #pragma once
-// The functions the program offers the skin kit, all of one library, "zvhost.dll". The kit
-// calls them while SkinH_AttachRes runs: they gather a look and hand it to the window layer.
+// The functions the program offers the skin kit, all of one library, "zvhost.dll"
+// (look/kit/HostInterface.h). The kit calls them while SkinH_AttachRes runs: they gather a
+// look and hand it to the window layer.
 
 #include <memory>
 
 #include "look/ImportResolver.h"
+#include "look/kit/HostInterface.h"
 #include "ui/WindowLayer.h"
 
 // How the kit's code calls and is called: the Microsoft x64 convention, on the one CPU where
@@ -17,7 +19,7 @@
 
 namespace zorvik::look {
 
-inline constexpr char kSkinHostLibrary[] = "zvhost.dll";
+inline constexpr char kSkinHostLibrary[] = ZV_HOST_LIBRARY;
 
 // The host library as an import table: the only library and the only functions the kit may
 // import. An image that imports anything else is refused.

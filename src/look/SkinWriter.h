@@ -95,42 +95,13 @@ struct Font {
   int pixelSize;
   int weight;
 };
-struct ButtonLook {
-  Colour top, bottom, border;
-};
-struct Buttons {
-  int radius, borderWidth, padding;
-  std::array<ButtonLook, SKIN_BUTTON_LOOKS> looks;  // normal, hovered, pressed, disabled
-};
-struct GroupBoxes {
-  int radius, borderWidth, titleInset;
-  Colour border, background;
-};
-struct Edits {
-  int radius, borderWidth, padding;
-  Colour border, focusBorder, background;
-};
-struct Lists {
-  int borderWidth, headerPadding;
-  Colour border, background, headerTop, headerBottom, headerSeparator;
-};
-struct ScrollBars {
-  int thickness, handleRadius, shortestHandle, handleMargin;
-  Colour groove, handle, handleHovered;
-};
-struct Menus {
-  int borderWidth, paddingV, paddingH;
-  Colour border, background, chosen, chosenText;
-};
 struct Look {
   std::span<const PaletteColour> palette;
   Font font;
-  Buttons buttons;
-  GroupBoxes groupBoxes;
-  Edits edits;
-  Lists lists;
-  ScrollBars scrollBars;
-  Menus menus;
+  ui::ButtonLook button;
+  ui::GroupBoxLook groupBox;
+  ui::EditLook edit;
+  ui::ListLook list;
 };
 
 constexpr std::vector<std::uint8_t> Encode(const Look& look) {
@@ -144,26 +115,19 @@ constexpr std::vector<std::uint8_t> Encode(const Look& look) {
   w.End();
   const Font& f = look.font;
   w.Begin(SKIN_TAG_FONT).U16(f.pixelSize).U16(f.weight).U8(f.family.size()).Text(f.family).End();
-  const Buttons& b = look.buttons;
-  w.Begin(SKIN_TAG_BUTTON).U8(b.radius).U8(b.borderWidth).U8(b.padding).U8(0);
-  for (const ButtonLook& l : b.looks) w.U32(l.top).U32(l.bottom).U32(l.border);
+  const ui::ButtonLook& b = look.button;
+  w.Begin(SKIN_TAG_BUTTON).U8(b.radius).U8(b.borderWidth).U16(0);
+  for (const ui::ButtonFace& face : b.faces) w.U32(face.top).U32(face.bottom).U32(face.border);
   w.End();
-  const GroupBoxes& g = look.groupBoxes;
+  const ui::GroupBoxLook& g = look.groupBox;
   w.Begin(SKIN_TAG_GROUP_BOX).U8(g.radius).U8(g.borderWidth).U8(g.titleInset).U8(0);
   w.U32(g.border).U32(g.background).End();
-  const Edits& e = look.edits;
-  w.Begin(SKIN_TAG_EDIT).U8(e.radius).U8(e.borderWidth).U8(e.padding).U8(0);
-  w.U32(e.border).U32(e.focusBorder).U32(e.background).End();
-  const Lists& l = look.lists;
-  w.Begin(SKIN_TAG_LIST).U8(l.borderWidth).U8(l.headerPadding).U16(0);
-  w.U32(l.border).U32(l.background).U32(l.headerTop).U32(l.headerBottom).U32(l.headerSeparator);
-  w.End();
-  const ScrollBars& s = look.scrollBars;
-  w.Begin(SKIN_TAG_SCROLL_BAR).U8(s.thickness).U8(s.handleRadius).U8(s.shortestHandle);
-  w.U8(s.handleMargin).U32(s.groove).U32(s.handle).U32(s.handleHovered).End();
-  const Menus& m = look.menus;
-  w.Begin(SKIN_TAG_MENU).U8(m.borderWidth).U8(m.paddingV).U8(m.paddingH).U8(0);
-  w.U32(m.border).U32(m.background).U32(m.chosen).U32(m.chosenText).End();
+  const ui::EditLook& e = look.edit;
+  w.Begin(SKIN_TAG_EDIT).U8(e.radius).U8(e.borderWidth).U16(0);
+  w.U32(e.border).U32(e.focusBorder).End();
+  const ui::ListLook& l = look.list;
+  w.Begin(SKIN_TAG_LIST).U8(l.borderWidth).U8(0).U16(0);
+  w.U32(l.border).U32(l.headerTop).U32(l.headerBottom).U32(l.headerSeparator).End();
   return w.Finish();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// A look for every window of the program: palette colours, the font and a style sheet. The
-// skin kit builds it; the window layer gives it to the windows open now and to those opened
-// later.
+// A look for every window of the program: palette colours, the font, and how buttons, group
+// boxes, edit boxes and lists are drawn. The skin kit builds it; the window layer gives it to
+// the windows open now and to those opened later.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,50 @@ struct SkinColour {
   bool operator==(const SkinColour&) const = default;
 };
 
+// A face: a gradient from top to bottom inside a border.
+struct ButtonFace {
+  Colour top = 0, bottom = 0, border = 0;
+  bool operator==(const ButtonFace&) const = default;
+};
+
+struct ButtonLook {
+  int radius = 0;
+  int borderWidth = 0;
+  std::array<ButtonFace, 4> faces{};  // normal, hovered, pressed, disabled
+  bool operator==(const ButtonLook&) const = default;
+};
+
+struct GroupBoxLook {
+  int radius = 0;
+  int borderWidth = 0;
+  int titleInset = 0;  // from the box's left edge
+  Colour border = 0, background = 0;
+  bool operator==(const GroupBoxLook&) const = default;
+};
+
+struct EditLook {
+  int radius = 0;
+  int borderWidth = 0;
+  Colour border = 0, focusBorder = 0;
+  bool operator==(const EditLook&) const = default;
+};
+
+struct ListLook {
+  int borderWidth = 0;
+  Colour border = 0, headerTop = 0, headerBottom = 0, headerSeparator = 0;
+  bool operator==(const ListLook&) const = default;
+};
+
 struct Skin {
   std::vector<SkinColour> palette;  // in order; a later entry overrides an earlier one
   std::string fontFamily;           // ASCII; empty: the font stays
   int fontPixelSize = 0;
-  int fontWeight = 0;      // 100 to 900, 400 regular
-  std::string styleSheet;  // ASCII; rules by widget class, never by a control's name
+  int fontWeight = 0;  // 100 to 900, 400 regular
+  // A kind of control without a look of the skin keeps the toolkit's own.
+  std::optional<ButtonLook> button;
+  std::optional<GroupBoxLook> groupBox;
+  std::optional<EditLook> edit;
+  std::optional<ListLook> list;
   bool operator==(const Skin&) const = default;
 };
 

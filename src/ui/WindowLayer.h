@@ -166,8 +166,8 @@ class WindowLayer {
   virtual void ExitProgram(int code) = 0;
 
   // --- Look ---
-  // Gives every window, those open and those opened later, the skin's palette, font and style
-  // sheet. Text colours that handlers set stay theirs.
+  // Dresses every window, those open and those opened later, in the skin: its palette, font
+  // and control looks. Text colours that handlers set stay theirs.
   virtual void ApplySkin(const Skin& skin) = 0;
 
   // --- Events ---

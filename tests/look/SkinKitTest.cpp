@@ -136,13 +136,35 @@ TEST(SkinHost, CallsOutsideAnAttachChangeNothing) {
   EXPECT_EQ(reinterpret_cast<std::int32_t(ZORVIK_KIT_CALL*)()>(apply)(), 0);
 }
 
-// --- The program's skin ----------------------------------------------------------------------
-
-std::string Hex(ui::Colour c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-  return text;
+// The host takes a look only as whole and sound as the kit must hand it.
+TEST(SkinHost, TakesOnlyWholeSoundLooks) {
+  using SetLook = void(ZORVIK_KIT_CALL*)(std::uint32_t, const std::uint32_t*, std::uint32_t);
+  using Apply = std::int32_t(ZORVIK_KIT_CALL*)();
+  auto table = SkinHostTable();
+  const auto setLook =
+      reinterpret_cast<SetLook>(table->FindFunction(kSkinHostLibrary, {"ZvSetLook", 0, false}));
+  const auto apply =
+      reinterpret_cast<Apply>(table->FindFunction(kSkinHostLibrary, {"ZvApplySkin", 0, false}));
+  ui::HeadlessWindowLayer ui;
+  {
+    SkinSession session(ui);
+    const std::uint32_t edit[] = {2, 1, 0xD2B9A5, 0xCB7B3A};
+    const std::uint32_t wide[] = {2, 65, 0xD2B9A5, 0xCB7B3A};
+    const std::uint32_t colour[] = {2, 1, 0x1000000, 0xCB7B3A};
+    setLook(ZV_LOOK_EDIT, edit, 3);      // too few values
+    setLook(ZV_LOOK_EDIT, wide, 4);      // a border wider than any
+    setLook(ZV_LOOK_EDIT, colour, 4);    // no colour
+    setLook(ZV_LOOK_LIST, edit, 4);      // a list takes five
+    setLook(ZV_LOOK_LIST + 1, edit, 4);  // no such kind
+    setLook(ZV_LOOK_EDIT, nullptr, 4);
+    EXPECT_EQ(apply(), 1);
+    EXPECT_EQ(apply(), 0) << "once per attach";
+  }
+  ASSERT_EQ(ui.AppliedSkins().size(), 1u);
+  EXPECT_EQ(ui.AppliedSkins()[0], ui::Skin{});
 }
+
+// --- The program's skin ----------------------------------------------------------------------
 
 TEST_F(SkinKit, TheProgramsSkinReachesTheWindowsWhole) {
   const skin::Look& look = ProgramLook();
@@ -162,31 +184,10 @@ TEST_F(SkinKit, TheProgramsSkinReachesTheWindowsWhole) {
   EXPECT_EQ(s.fontFamily, look.font.family);
   EXPECT_EQ(s.fontPixelSize, look.font.pixelSize);
   EXPECT_EQ(s.fontWeight, look.font.weight);
-
-  // Each control kind's look, in the colours the skin gives it.
-  const std::string& sheet = s.styleSheet;
-  const std::pair<const char*, ui::Colour> rules[] = {
-      {"QPushButton {", look.buttons.looks[0].border},
-      {"QPushButton:pressed {", look.buttons.looks[2].border},
-      {"QGroupBox {", look.groupBoxes.background},
-      {"QLineEdit:focus", look.edits.focusBorder},
-      {"QHeaderView::section {", look.lists.headerSeparator},
-      {"QScrollBar::handle:vertical {", look.scrollBars.handle},
-      {"QMenu::item:selected {", look.menus.chosen},
-  };
-  for (const auto& [selector, colour] : rules) {
-    const std::size_t at = sheet.find(selector);
-    ASSERT_NE(at, std::string::npos) << selector;
-    const std::string rule = sheet.substr(at, sheet.find('}', at) - at);
-    EXPECT_NE(rule.find(Hex(colour)), std::string::npos) << rule;
-  }
-  // Text colours stay the handlers': the sheet colours the text of chosen menu items only.
-  for (std::size_t at = 0, end; (end = sheet.find('}', at)) != std::string::npos; at = end + 1) {
-    const std::string rule = sheet.substr(at, end - at);
-    if (rule.find(" color:") != std::string::npos) {
-      EXPECT_EQ(rule.find("\nQMenu::item:selected {"), 0u) << rule;
-    }
-  }
+  EXPECT_EQ(s.button, look.button);
+  EXPECT_EQ(s.groupBox, look.groupBox);
+  EXPECT_EQ(s.edit, look.edit);
+  EXPECT_EQ(s.list, look.list);
 }
 
 TEST_F(SkinKit, TheTextArgumentIsNotNeeded) {
@@ -289,8 +290,8 @@ Bytes GoodPalette() { return Palette({}, SKIN_ROLE_WINDOW, SKIN_GROUP_ALL, 0, 0x
 const BrokenSkin kBrokenSkins[] = {
     {"VersionTwo", [] { return WithHeader(4, 2, 2); }},
     {"NoSections", [] { return WithHeader(6, 0, 2); }},
-    {"MoreSectionsThanThereAre", [] { return WithHeader(6, 9, 2); }},
-    {"FewerSectionsThanThereAre", [] { return WithHeader(6, 7, 2); }},
+    {"MoreSectionsThanThereAre", [] { return WithHeader(6, 7, 2); }},
+    {"FewerSectionsThanThereAre", [] { return WithHeader(6, 5, 2); }},
     {"TooManySections", [] { return WithHeader(6, 17, 2); }},
     {"LengthFieldLies", [] { return WithHeader(8, SkinData().size() - 1, 4); }},
     {"SectionLengthBeyondTheEnd",
@@ -373,12 +374,14 @@ const BrokenSkin kBrokenSkins[] = {
     {"ButtonCornerTooRound", [] { return WithPayloadByte(SKIN_TAG_BUTTON, 0, 13); }},
     {"ButtonBorderTooWide", [] { return WithPayloadByte(SKIN_TAG_BUTTON, 1, 5); }},
     {"ButtonColourBeyondRgb", [] { return WithPayloadByte(SKIN_TAG_BUTTON, 7, 1); }},
+    {"ButtonReservedNotZero", [] { return WithPayloadByte(SKIN_TAG_BUTTON, 2, 1); }},
+    {"GroupBoxTitleInsetTooWide", [] { return WithPayloadByte(SKIN_TAG_GROUP_BOX, 2, 33); }},
     {"GroupBoxReservedNotZero", [] { return WithPayloadByte(SKIN_TAG_GROUP_BOX, 3, 1); }},
-    {"EditPaddingTooWide", [] { return WithPayloadByte(SKIN_TAG_EDIT, 2, 17); }},
-    {"ListReservedNotZero", [] { return WithPayloadByte(SKIN_TAG_LIST, 3, 1); }},
-    {"ScrollBarTooThin", [] { return WithPayloadByte(SKIN_TAG_SCROLL_BAR, 0, 5); }},
-    {"ScrollBarHandleTooShort", [] { return WithPayloadByte(SKIN_TAG_SCROLL_BAR, 2, 7); }},
-    {"MenuColourBeyondRgb", [] { return WithPayloadByte(SKIN_TAG_MENU, 19, 1); }},
+    {"EditCornerTooRound", [] { return WithPayloadByte(SKIN_TAG_EDIT, 0, 13); }},
+    {"EditReservedNotZero", [] { return WithPayloadByte(SKIN_TAG_EDIT, 3, 1); }},
+    {"ListBorderTooWide", [] { return WithPayloadByte(SKIN_TAG_LIST, 0, 5); }},
+    {"ListReservedNotZero", [] { return WithPayloadByte(SKIN_TAG_LIST, 1, 1); }},
+    {"ListColourBeyondRgb", [] { return WithPayloadByte(SKIN_TAG_LIST, 19, 1); }},
     {"ButtonSectionShort",
      [] {
        skin::SkinWriter w;
@@ -403,10 +406,10 @@ TEST_F(SkinKit, ASmallerSkinAndUnknownSectionsAreAccepted) {
   skin::SkinWriter later = Palette({}, SKIN_ROLE_WINDOW, SKIN_GROUP_ALL, 0, 0xF8F0E9);
   later.Begin(SKIN_TAG('N', 'E', 'X', 'T')).U32(0xFFFFFFFF).Text("{}").End();
   ASSERT_TRUE(Attach(later.Finish()));
-  const ui::Skin& applied = ui.AppliedSkins().back();
-  EXPECT_EQ(applied.palette,
-            (std::vector<ui::SkinColour>{{ui::SkinRole::Window, ui::SkinGroup::All, 0xF8F0E9}}));
-  EXPECT_EQ(applied.styleSheet, "");
+  const ui::Skin applied = ui.AppliedSkins().back();
+  ui::Skin expected;
+  expected.palette = {{ui::SkinRole::Window, ui::SkinGroup::All, 0xF8F0E9}};
+  EXPECT_EQ(applied, expected);
 }
 
 // Bytes of the program's skin changed at random and sealed again: whatever the sections then

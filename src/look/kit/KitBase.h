@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "HostInterface.h"
+
 #define WINAPI
 #define EXPORT __attribute__((dllexport))
 #define IMPORT __attribute__((dllimport))
@@ -13,12 +15,10 @@
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
 
-/* The host program's functions, all from the one library zvhost.dll (zvhost.def). Each adds
-   to the look being attached; ZvApplySkin hands it to every window and answers 1 when it
-   did. Texts are ASCII with their length, not zero-terminated. */
+/* The host program's functions (HostInterface.h), all from the one library zvhost.dll. */
 IMPORT void ZvSetColour(uint32_t role, uint32_t group, uint32_t colour);
 IMPORT void ZvSetFont(const char* family, uint32_t length, uint32_t pixelSize, uint32_t weight);
-IMPORT void ZvSetStyleSheet(const char* text, uint32_t length);
+IMPORT void ZvSetLook(uint32_t part, const uint32_t* values, uint32_t count);
 IMPORT int32_t ZvApplySkin(void);
 
 /* The compiler may call these for copies and zeroing; the kit brings its own. */

@@ -21,23 +21,15 @@
            0 u8 role (SKIN_ROLE_*), 1 u8 group (SKIN_GROUP_*), 2 u16 zero, 4 c colour
    FONT  the font: 0 u16 pixel size (8..48), 2 u16 weight (100..900), 4 u8 name length
            (1..63), 5 the family name: ASCII letters, digits, blanks and '-'
-   BUTN  buttons, 52 bytes: 0 u8 corner radius (0..12), 1 u8 border width (0..4),
-           2 u8 padding left and right (0..16), 3 u8 zero, then four looks of 12 bytes,
-           normal, hovered, pressed and disabled: c top of the face, c bottom of the face,
-           c border
-   GRPB  group boxes, 12 bytes: 0 u8 corner radius, 1 u8 border width, 2 u8 title inset
-           (0..32), 3 u8 zero, 4 c border, 8 c background
-   EDIT  edit boxes, 16 bytes: 0 u8 corner radius, 1 u8 border width, 2 u8 padding (0..16),
-           3 u8 zero, 4 c border, 8 c border with the focus, 12 c background
-   LIST  list views and their headers, 24 bytes: 0 u8 border width, 1 u8 header padding
-           (0..16), 2 u16 zero, 4 c border, 8 c background, 12 c header top, 16 c header
-           bottom, 20 c header separators
-   SCRL  scroll bars, 16 bytes: 0 u8 thickness (6..24), 1 u8 handle radius (0..12), 2 u8
-           shortest handle (8..64), 3 u8 handle margin (0..4), 4 c groove, 8 c handle,
-           12 c handle hovered
-   MENU  pop-up menus and tool tips, 20 bytes: 0 u8 border width, 1 u8 item padding above
-           and below (0..16), 2 u8 item padding left and right (0..32), 3 u8 zero, 4 c border,
-           8 c background, 12 c chosen item, 16 c chosen item's text
+   BUTN  buttons, 52 bytes: 0 u8 corner radius (0..12), 1 u8 border width (0..4), 2 u16 zero,
+           then four faces of 12 bytes, normal, hovered, pressed and disabled: c top of the
+           face, c bottom of the face, c border
+   GRPB  group boxes, 12 bytes: 0 u8 corner radius (0..12), 1 u8 border width (0..4), 2 u8
+           title inset (0..32), 3 u8 zero, 4 c border, 8 c background inside the border
+   EDIT  edit boxes, 12 bytes: 0 u8 corner radius (0..12), 1 u8 border width (0..4), 2 u16
+           zero, 4 c border, 8 c border while the box has the focus
+   LIST  list views, 20 bytes: 0 u8 border width (0..4), 1 u8 zero, 2 u16 zero, 4 c border,
+           8 c header top, 12 c header bottom, 16 c lines between header sections
 
    A skin that breaks any of these rules is refused whole. */
 #ifndef ZORVIK_SKIN_FORMAT_H
@@ -58,8 +50,6 @@
 #define SKIN_TAG_GROUP_BOX SKIN_TAG('G', 'R', 'P', 'B')
 #define SKIN_TAG_EDIT SKIN_TAG('E', 'D', 'I', 'T')
 #define SKIN_TAG_LIST SKIN_TAG('L', 'I', 'S', 'T')
-#define SKIN_TAG_SCROLL_BAR SKIN_TAG('S', 'C', 'R', 'L')
-#define SKIN_TAG_MENU SKIN_TAG('M', 'E', 'N', 'U')
 
 #define SKIN_PALETTE_ENTRY_LENGTH 8
 #define SKIN_MAX_PALETTE_ENTRIES 64
@@ -67,10 +57,8 @@
 #define SKIN_MAX_FONT_NAME 63
 #define SKIN_BUTTON_LENGTH 52
 #define SKIN_GROUP_BOX_LENGTH 12
-#define SKIN_EDIT_LENGTH 16
-#define SKIN_LIST_LENGTH 24
-#define SKIN_SCROLL_BAR_LENGTH 16
-#define SKIN_MENU_LENGTH 20
+#define SKIN_EDIT_LENGTH 12
+#define SKIN_LIST_LENGTH 20
 
 /* Palette roles: what each colour paints. */
 #define SKIN_ROLE_WINDOW 0
@@ -99,11 +87,11 @@
 #define SKIN_GROUP_INACTIVE 2
 #define SKIN_GROUP_DISABLED 3
 
-/* Button looks, in the order the section holds them. */
+/* Button faces, in the order the section holds them. */
 #define SKIN_BUTTON_NORMAL 0
 #define SKIN_BUTTON_HOVERED 1
 #define SKIN_BUTTON_PRESSED 2
 #define SKIN_BUTTON_DISABLED 3
-#define SKIN_BUTTON_LOOKS 4
+#define SKIN_BUTTON_FACES 4
 
 #endif

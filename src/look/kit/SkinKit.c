@@ -1,17 +1,15 @@
 /* The skin kit: a library the program carries and maps from memory. SkinH_AttachRes reads a
-   skin and hands its look to the host: the palette, the font and a style sheet, which the
-   host then gives every window, those opened later too. A skin that is not whole and sound
-   hands nothing. */
+   skin and hands its look to the host: the palette, the font and each kind of control's
+   look, with which the host then dresses every window, those opened later too. A skin that
+   is not whole and sound hands nothing. */
 #include "KitBase.h"
 #include "SkinReader.h"
-#include "StyleSheetWriter.h"
 
 /* Set while the kit is attached to the program (between DllMain's attach and detach). */
 static int attached;
-/* The skin being attached and its sheet: kept here, not on the stack, and used by one call
-   at a time (the host calls from its window thread). */
+/* The skin being attached: kept here, not on the stack, and used by one call at a time (the
+   host calls from its window thread). */
 static ParsedSkin skin;
-static char sheet[16384];
 
 void* memset(void* to, int value, size_t length) {
   volatile uint8_t* p = to; /* volatile: not turned back into a call to memset */
@@ -45,13 +43,15 @@ EXPORT intptr_t SkinH_AttachRes(const uint8_t* skinBytes, uintptr_t length, cons
   (void)reserved1, (void)reserved2, (void)reserved3, (void)reserved4;
   (void)reserved5, (void)reserved6, (void)reserved7;
   if (!attached || !ReadSkin(skinBytes, length, &skin)) return 0;
-  const long sheetLength = WriteStyleSheet(&skin, sheet, sizeof sheet);
-  if (sheetLength < 0) return 0;
 
   for (uint32_t i = 0; i < skin.paletteCount; ++i)
     ZvSetColour(skin.palette[i].role, skin.palette[i].group, skin.palette[i].colour);
   if (skin.present & SKIN_HAS_FONT)
     ZvSetFont(skin.font.name, skin.font.nameLength, skin.font.pixelSize, skin.font.weight);
-  ZvSetStyleSheet(sheet, (uint32_t)sheetLength);
+  if (skin.present & SKIN_HAS_BUTTON) ZvSetLook(ZV_LOOK_BUTTON, skin.button, ZV_LOOK_BUTTON_VALUES);
+  if (skin.present & SKIN_HAS_GROUP_BOX)
+    ZvSetLook(ZV_LOOK_GROUP_BOX, skin.groupBox, ZV_LOOK_GROUP_BOX_VALUES);
+  if (skin.present & SKIN_HAS_EDIT) ZvSetLook(ZV_LOOK_EDIT, skin.edit, ZV_LOOK_EDIT_VALUES);
+  if (skin.present & SKIN_HAS_LIST) ZvSetLook(ZV_LOOK_LIST, skin.list, ZV_LOOK_LIST_VALUES);
   return ZvApplySkin() == 1;
 }

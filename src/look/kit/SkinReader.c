@@ -84,66 +84,37 @@ static void ReadFont(Cursor* c, ParsedSkin* out) {
 }
 
 static void ReadButton(Cursor* c, ParsedSkin* out) {
-  out->button.radius = Small(c, 12);
-  out->button.borderWidth = Small(c, 4);
-  out->button.padding = Small(c, 16);
-  Zero(c, 1);
-  for (int i = 0; i < SKIN_BUTTON_LOOKS; ++i) {
-    out->button.looks[i].top = Colour(c);
-    out->button.looks[i].bottom = Colour(c);
-    out->button.looks[i].border = Colour(c);
-  }
+  uint32_t* v = out->button;
+  *v++ = Small(c, 12); /* corner radius */
+  *v++ = Small(c, 4);  /* border width */
+  Zero(c, 2);
+  for (int i = 0; i < SKIN_BUTTON_FACES * 3; ++i) *v++ = Colour(c);
 }
 
 static void ReadGroupBox(Cursor* c, ParsedSkin* out) {
-  out->groupBox.radius = Small(c, 12);
-  out->groupBox.borderWidth = Small(c, 4);
-  out->groupBox.titleInset = Small(c, 32);
+  uint32_t* v = out->groupBox;
+  *v++ = Small(c, 12); /* corner radius */
+  *v++ = Small(c, 4);  /* border width */
+  *v++ = Small(c, 32); /* title inset */
   Zero(c, 1);
-  out->groupBox.border = Colour(c);
-  out->groupBox.background = Colour(c);
+  *v++ = Colour(c); /* border */
+  *v++ = Colour(c); /* background */
 }
 
 static void ReadEdit(Cursor* c, ParsedSkin* out) {
-  out->edit.radius = Small(c, 12);
-  out->edit.borderWidth = Small(c, 4);
-  out->edit.padding = Small(c, 16);
-  Zero(c, 1);
-  out->edit.border = Colour(c);
-  out->edit.focusBorder = Colour(c);
-  out->edit.background = Colour(c);
+  uint32_t* v = out->edit;
+  *v++ = Small(c, 12); /* corner radius */
+  *v++ = Small(c, 4);  /* border width */
+  Zero(c, 2);
+  *v++ = Colour(c); /* border */
+  *v++ = Colour(c); /* border with the focus */
 }
 
 static void ReadList(Cursor* c, ParsedSkin* out) {
-  out->list.borderWidth = Small(c, 4);
-  out->list.headerPadding = Small(c, 16);
-  Zero(c, 2);
-  out->list.border = Colour(c);
-  out->list.background = Colour(c);
-  out->list.headerTop = Colour(c);
-  out->list.headerBottom = Colour(c);
-  out->list.headerSeparator = Colour(c);
-}
-
-static void ReadScrollBar(Cursor* c, ParsedSkin* out) {
-  out->scrollBar.thickness = Within(c, U8(c), 6, 24);
-  out->scrollBar.handleRadius = Small(c, 12);
-  out->scrollBar.shortestHandle = Within(c, U8(c), 8, 64);
-  out->scrollBar.handleMargin = Small(c, 4);
-  out->scrollBar.groove = Colour(c);
-  out->scrollBar.handle = Colour(c);
-  out->scrollBar.handleHovered = Colour(c);
-}
-
-static void ReadMenu(Cursor* c, ParsedSkin* out) {
-  out->menu.borderWidth = Small(c, 4);
-  out->menu.paddingV = Small(c, 16);
-  out->menu.paddingH = Small(c, 32);
-  Zero(c, 1);
-  out->menu.border = Colour(c);
-  out->menu.background = Colour(c);
-  out->menu.chosen = Colour(c);
-  out->menu.chosenText = Colour(c);
+  uint32_t* v = out->list;
+  *v++ = Small(c, 4); /* border width */
+  Zero(c, 3);
+  for (int i = 0; i < 4; ++i) *v++ = Colour(c); /* border, header top and bottom, separators */
 }
 
 typedef struct {
@@ -160,8 +131,6 @@ static const SectionKind kSections[] = {
     {SKIN_TAG_GROUP_BOX, SKIN_HAS_GROUP_BOX, SKIN_GROUP_BOX_LENGTH, ReadGroupBox},
     {SKIN_TAG_EDIT, SKIN_HAS_EDIT, SKIN_EDIT_LENGTH, ReadEdit},
     {SKIN_TAG_LIST, SKIN_HAS_LIST, SKIN_LIST_LENGTH, ReadList},
-    {SKIN_TAG_SCROLL_BAR, SKIN_HAS_SCROLL_BAR, SKIN_SCROLL_BAR_LENGTH, ReadScrollBar},
-    {SKIN_TAG_MENU, SKIN_HAS_MENU, SKIN_MENU_LENGTH, ReadMenu},
 };
 
 /* One section's payload, read through a cursor of its own that ends where the payload ends;

@@ -11,16 +11,10 @@
 #define SKIN_HAS_GROUP_BOX 0x08u
 #define SKIN_HAS_EDIT 0x10u
 #define SKIN_HAS_LIST 0x20u
-#define SKIN_HAS_SCROLL_BAR 0x40u
-#define SKIN_HAS_MENU 0x80u
 
 typedef struct {
   uint32_t role, group, colour;
 } PaletteEntry;
-
-typedef struct {
-  uint32_t top, bottom, border;
-} ButtonLook;
 
 typedef struct {
   uint32_t present; /* SKIN_HAS_* */
@@ -30,26 +24,11 @@ typedef struct {
     uint32_t pixelSize, weight, nameLength;
     char name[SKIN_MAX_FONT_NAME + 1];
   } font;
-  struct {
-    uint32_t radius, borderWidth, padding;
-    ButtonLook looks[SKIN_BUTTON_LOOKS];
-  } button;
-  struct {
-    uint32_t radius, borderWidth, titleInset, border, background;
-  } groupBox;
-  struct {
-    uint32_t radius, borderWidth, padding, border, focusBorder, background;
-  } edit;
-  struct {
-    uint32_t borderWidth, headerPadding, border, background, headerTop, headerBottom,
-        headerSeparator;
-  } list;
-  struct {
-    uint32_t thickness, handleRadius, shortestHandle, handleMargin, groove, handle, handleHovered;
-  } scrollBar;
-  struct {
-    uint32_t borderWidth, paddingV, paddingH, border, background, chosen, chosenText;
-  } menu;
+  /* Each control kind's look as the host takes it (HostInterface.h). */
+  uint32_t button[ZV_LOOK_BUTTON_VALUES];
+  uint32_t groupBox[ZV_LOOK_GROUP_BOX_VALUES];
+  uint32_t edit[ZV_LOOK_EDIT_VALUES];
+  uint32_t list[ZV_LOOK_LIST_VALUES];
 } ParsedSkin;
 
 /* 1 when the length bytes at skin are a whole, sound skin; *out then holds it. Nothing is

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QStyleFactory>
+#include <QWidget>
 
 #include "ui/qt/ControlProperties.h"
+#include "ui/qt/SkinStyle.h"
 
 namespace zorvik::ui::qt {
 namespace {
@@ -72,9 +75,24 @@ QFont SkinFont(const Skin& skin) {
 }  // namespace
 
 void ApplySkinToApplication(const Skin& skin) {
-  QApplication::setPalette(SkinPalette(skin));
-  QApplication::setFont(SkinFont(skin));
-  qApp->setStyleSheet(QString::fromLatin1(skin.styleSheet));
+  auto* style = dynamic_cast<SkinStyle*>(QApplication::style());
+  if (!style) {  // an application not made by MakeApplication
+    style = new SkinStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(style);
+  }
+  style->SetLooks(skin);
+  // Each of these reaches every widget: only what changes is set.
+  if (const QFont font = SkinFont(skin); font != QApplication::font()) QApplication::setFont(font);
+  if (const QPalette palette = SkinPalette(skin); palette != QApplication::palette())
+    QApplication::setPalette(palette);
+  // Qt tells a window of the new palette through its platform window, which a window not yet
+  // shown lacks (the main window while it is being created): each is told here, and its
+  // controls follow it.
+  QEvent paletteChange(QEvent::ApplicationPaletteChange);
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    QCoreApplication::sendEvent(window, &paletteChange);
+    window->update();
+  }
 }
 
 }  // namespace zorvik::ui::qt

@@ -3,10 +3,7 @@
 // text colours stay theirs; and the program's start, skinned and not.
 
 #include <QApplication>
-#include <QGroupBox>
 #include <QImage>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -14,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,8 +45,6 @@ class OwnTemporaryFolder {
 
 class LookOnWidgets : public ::testing::Test {
  protected:
-  void SetUp() override { ui.LoadWindow(kMain); }
-
   // Maps the program's kit and attaches the program's skin, as the start does.
   bool Skin() { return look::MapSkinKit(kit) && look::AttachSkin(kit, ui, look::SkinData(), {}); }
 
@@ -64,7 +60,7 @@ class LookOnWidgets : public ::testing::Test {
 class StripedRows : public LookOnWidgets, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    LookOnWidgets::SetUp();
+    ui.LoadWindow(kMain);
     if (GetParam() && !Skin()) GTEST_SKIP() << "no skin kit runs here";
     look::StripeListView(ui, kMain, list, true, true, look::kFirstStripe, true,
                          look::kSecondStripe);
@@ -154,25 +150,42 @@ INSTANTIATE_TEST_SUITE_P(Look, StripedRows, ::testing::Bool(),
 
 // --- The skin --------------------------------------------------------------------------------
 
+QColor ToQColor(ui::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+int Distance(const QColor& a, const QColor& b) {
+  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                   std::abs(a.blue() - b.blue())});
+}
+
 QColor Expected(ui::SkinRole role) {
   for (const auto& c : look::ProgramLook().palette) {
-    if (c.role == role && c.group == ui::SkinGroup::All)
-      return QColor(c.colour & 0xFF, (c.colour >> 8) & 0xFF, (c.colour >> 16) & 0xFF);
+    if (c.role == role && c.group == ui::SkinGroup::All) return ToQColor(c.colour);
   }
   return {};
 }
 
+// Attached as the start attaches it: in the main window's creation, before it is shown.
 TEST_F(LookOnWidgets, TheSkinDressesEveryWindowAndLeavesTextColoursToTheHandlers) {
-  auto* button = qobject_cast<QPushButton*>(ui.Widget(kMain, G("登陆_")));
-  ASSERT_NE(button, nullptr);
-  const QImage before = button->grab().toImage();
-  if (!Skin()) GTEST_SKIP() << "no skin kit runs here";
+  bool attached = false;
+  ui.On(kMain, "", EventKind::Created, [&](const Event&) { attached = Skin(); });
+  ui.LoadWindow(kMain);
+  if (!attached) GTEST_SKIP() << "no skin kit runs here";
   QApplication::processEvents();
 
-  EXPECT_FALSE(qApp->styleSheet().isEmpty());
   EXPECT_EQ(ui.Widget(kMain, "")->palette().color(QPalette::Window),
             Expected(ui::SkinRole::Window));
-  EXPECT_NE(button->grab().toImage(), before) << "the button wears the skin";
+  // A button's face: the skin's border around its gradient, from the normal face's top colour
+  // down to its bottom one.
+  const QImage button = ui.Widget(kMain, G("登陆_"))->grab().toImage();
+  const ui::ButtonFace& face = look::ProgramLook().button.faces[0];
+  const int x = button.width() / 2;
+  EXPECT_EQ(button.pixelColor(x, 0), ToQColor(face.border));
+  EXPECT_LE(Distance(button.pixelColor(x, 1), ToQColor(face.top)), 8);
+  EXPECT_LE(Distance(button.pixelColor(x, button.height() - 2), ToQColor(face.bottom)), 8);
+  // A group box: the skin's background inside its border.
+  const QImage box = ui.Widget(kMain, G("分组框2"))->grab().toImage();
+  EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() / 2),
+            ToQColor(look::ProgramLook().groupBox.background));
 
   // A window opened later wears it too.
   ui.LoadWindow("BookshelfWindow");
@@ -202,7 +215,8 @@ TEST_F(LookOnWidgets, TheSkinDressesEveryWindowAndLeavesTextColoursToTheHandlers
   app::ProgramHooks hooks;
   hooks.skin = skin;
   hooks.afterMainWindow = [skin](WindowLayer& ui) {
-    const bool skinned = !qApp->styleSheet().isEmpty();
+    QWidget* main = static_cast<qt::QtWindowLayer&>(ui).Widget(kMain, "");
+    const bool skinned = main->palette().color(QPalette::Window) == Expected(SkinRole::Window);
     const bool striped = std::filesystem::file_size(look::StripeFilePath()) > 54;
     const bool shown = ui.Visible(kMain, "") && ui.OuterSize(kMain) == Size{880, 650};
     ui.ExitProgram(skinned == skin && striped && shown ? 0 : 1);
