@@ -143,14 +143,7 @@ void SkinAtCreation(benchmark::State& state, bool viaKit) {
   state.counters["attach_ms"] = attachTotal / state.iterations();
 }
 
-void Environment() {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("ZORVIK_SITE_BASE", "http://127.0.0.1:9", 0);
-  setenv("ZORVIK_SERVICE_BASE", "http://127.0.0.1:9", 0);
-}
-
-const int kEnvironment = (Environment(), 0);
+const int kEnvironment = zorvik::bench::StartEnvironment();
 
 }  // namespace
 

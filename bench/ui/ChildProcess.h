@@ -1,12 +1,13 @@
 #pragma once
 // For the start benchmarks: runs a program as a child process and reports how long it took
-// to end, the processor time it used and its peak memory.
+// to end, the processor time it used and its peak memory; and the environment it starts in.
 
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ inline ChildRun RunChild(const char* program, std::vector<std::string> args = {}
   run.peakMegabytes = usage.ru_maxrss / 1024.0;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
+}
+
+// The environment the started programs see. No desktop: the offscreen platform. The site is
+// a closed loopback port, so nothing the main window may start loading keeps the program busy.
+inline int StartEnvironment() {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("ZORVIK_SITE_BASE", "http://127.0.0.1:9", 0);
+  setenv("ZORVIK_SERVICE_BASE", "http://127.0.0.1:9", 0);
+  return 0;
 }
 
 }  // namespace zorvik::bench

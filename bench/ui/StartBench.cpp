@@ -24,16 +24,7 @@ void StartToShown(benchmark::State& state, const char* program) {
   state.counters["peak_rss_MB"] = peak;
 }
 
-void Environment() {
-  // No desktop: the offscreen platform. The site is a closed loopback port, so nothing the
-  // main window may start loading keeps the program busy.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("ZORVIK_SITE_BASE", "http://127.0.0.1:9", 0);
-  setenv("ZORVIK_SERVICE_BASE", "http://127.0.0.1:9", 0);
-}
-
-const int kEnvironment = (Environment(), 0);
+const int kEnvironment = zorvik::bench::StartEnvironment();
 
 }  // namespace
 
