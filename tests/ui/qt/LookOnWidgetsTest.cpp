@@ -219,6 +219,7 @@ TEST_F(LookOnWidgets, TheSkinDressesEveryWindowAndLeavesTextColoursToTheHandlers
     const bool skinned = main->palette().color(QPalette::Window) == Expected(SkinRole::Window);
     const bool striped = std::filesystem::file_size(look::StripeFilePath()) > 54;
     const bool shown = ui.Visible(kMain, "") && ui.OuterSize(kMain) == Size{880, 650};
+    std::filesystem::remove_all(look::TemporaryFolder());  // the exit runs no destructor
     ui.ExitProgram(skinned == skin && striped && shown ? 0 : 1);
   };
   char name[] = "zorvik-reader";
