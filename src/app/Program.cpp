@@ -6,8 +6,12 @@
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "catalog/CatalogHandlers.h"
+#include "look/SkinData.h"
+#include "look/SkinKit.h"
+#include "look/StripeListView.h"
 #include "member/MemberHandlers.h"
 #include "net/Fetch.h"
+#include "net/Gbk.h"
 #include "service/ServiceHandlers.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtWindowLayer.h"
@@ -22,6 +26,7 @@ constexpr char kMainWindow[] = "MainWindow";
 struct ProgramObjects {
   Settings settings;
   ProgramState state;
+  look::MemoryLibrary skinKit{look::SkinKitHooks()};  // the skin kit, once mapped
 };
 ProgramObjects* programObjects = nullptr;
 
@@ -40,11 +45,27 @@ void ReleaseProgramObjects() {
   s.mainTickerLinks.Set({});
   s.bookTickerTexts.Set({});
   s.bookTickerLinks.Set({});
+  // After the last window: the kit's DllMain runs its detach and the mapping goes.
+  programObjects->skinKit.Unload();
 }
 
-// The class set-up hook, run before the first window exists. The skin loader maps its
-// library here once it lands; until then there is nothing to set up.
-void SetUpWindowClasses(Context&) {}
+// The class set-up, run before the first window exists: maps the skin kit carried in the
+// program. Its result is not examined: a kit that cannot be mapped leaves the windows
+// unskinned.
+void SetUpWindowClasses(Context&, bool skin) {
+  if (skin) look::MapSkinKit(programObjects->skinKit);
+}
+
+// The main window's first creation step: the kit's SkinH_AttachRes with the program's skin.
+void AttachSkin(Context& context) {
+  look::AttachSkin(programObjects->skinKit, context.ui, look::SkinData(), {});
+}
+
+// White and pale blue rows, for a list of the window (creation handlers call it first).
+void StripeList(Context& context, const char* window) {
+  look::StripeListView(context.ui, window, net::Gbk("超级列表框1"), true, true, look::kFirstStripe,
+                       true, look::kSecondStripe);
+}
 
 // What the program does without any subsystem: closing MainWindow ends it with code 0.
 // Installers that come later may replace these handlers.
@@ -59,10 +80,11 @@ void InstallProgramHandlers(Context& context) {
 void InstallSubsystemHandlers(Context& context) {
   // --- Subsystem installers ---
   const Context ctx = context;
-  catalog::MainWindowHooks mainWindow;
-  mainWindow.checkForUpdate = [ctx] { service::CheckForUpdate(ctx); };
-  catalog::Install(context, mainWindow);
-  member::Install(context);
+  catalog::Install(context, {.attachSkin = [&context] { AttachSkin(context); },
+                             .stripeBookList = [&context] { StripeList(context, kMainWindow); },
+                             .checkForUpdate = [ctx] { service::CheckForUpdate(ctx); }});
+  member::Install(context,
+                  {.stripeShelfList = [&context] { StripeList(context, "BookshelfWindow"); }});
   service::Install(context);
 }
 
@@ -85,7 +107,7 @@ void RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
   Context context{*layer, programObjects->settings, programObjects->state};
 
   // 3. The class set-up.
-  SetUpWindowClasses(context);
+  SetUpWindowClasses(context, hooks.skin);
   InstallProgramHandlers(context);
   InstallSubsystemHandlers(context);
 

@@ -11,6 +11,9 @@ namespace zorvik::app {
 struct ProgramHooks {
   // Runs once MainWindow is loaded, before the message loop (benchmarks time the start here).
   std::function<void(ui::WindowLayer&)> afterMainWindow;
+  // False: the class set-up maps no skin kit, so the windows stay unskinned (benchmarks set
+  // the start beside the skinned one).
+  bool skin = true;
 };
 
 // Runs the reader; it ends only through the window layer's ExitProgram, with that code.

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/Skin.h"
+
 namespace zorvik::ui {
 
 // Windows colour value 0x00BBGGRR: 255 is red, 0 black, 0x808080 grey.
@@ -168,6 +170,11 @@ class WindowLayer {
   virtual Point MousePosition() = 0;
   // Ends the program with the exit code, at once.
   virtual void ExitProgram(int code) = 0;
+
+  // --- Look ---
+  // Dresses every window, those open and those opened later, in the skin: its palette, font
+  // and control looks. Text colours that handlers set stay theirs.
+  virtual void ApplySkin(const Skin& skin) = 0;
 
   // --- Events ---
   // Registers the handler of an event of a window or control; a later registration of the

@@ -737,6 +737,16 @@ std::vector<std::string> HeadlessWindowLayer::OpenedAddresses() {
   return opened_;
 }
 
+void HeadlessWindowLayer::ApplySkin(const Skin& skin) {
+  std::lock_guard lock(mu_);
+  skins_.push_back(skin);
+}
+
+std::vector<Skin> HeadlessWindowLayer::AppliedSkins() {
+  std::lock_guard lock(mu_);
+  return skins_;
+}
+
 std::optional<int> HeadlessWindowLayer::ExitCode() {
   std::lock_guard lock(mu_);
   return exitCode_;

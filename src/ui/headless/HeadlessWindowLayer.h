@@ -134,6 +134,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   Point MousePosition() override;
   // Recorded; the test process goes on.
   void ExitProgram(int code) override;
+  // Recorded (AppliedSkins).
+  void ApplySkin(const Skin& skin) override;
   void On(std::string_view window, std::string_view control, EventKind kind,
           Handler handler) override;
 
@@ -180,6 +182,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::vector<PopupRecord> Popups();
   std::vector<std::string> OpenedAddresses();
   std::optional<int> ExitCode();
+  std::vector<Skin> AppliedSkins();
   void SetMessageHandler(std::function<std::intptr_t(const SentMessage&)> handler);
   std::vector<SentMessage> SentMessages();
   void SetMousePosition(Point at);
@@ -249,6 +252,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::vector<PopupRecord> popups_;
   std::vector<std::string> opened_;
   std::optional<int> exitCode_;
+  std::vector<Skin> skins_;
   std::function<std::intptr_t(const SentMessage&)> messageHandler_;
   std::vector<SentMessage> sent_;
 

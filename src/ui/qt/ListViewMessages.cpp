@@ -1,14 +1,17 @@
 #include "ui/qt/ListViewMessages.h"
 
 #include <QFile>
-#include <QPalette>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace zorvik::ui::qt {
 namespace {
 
-constexpr std::uint32_t kSourceUrl = 2;
+constexpr char kBackgroundName[] = "zorvikRowBackground";
 
 std::intptr_t ItemPosition(QTreeWidget& list, std::uintptr_t item, std::intptr_t lparam) {
   auto* point = reinterpret_cast<ListPoint*>(lparam);
@@ -18,21 +21,58 @@ std::intptr_t ItemPosition(QTreeWidget& list, std::uintptr_t item, std::intptr_t
   return 1;
 }
 
-// The image tiles the rows' background; the rows' own background stays clear over it.
+// A list's background image, painted under the rows before they paint themselves (rows
+// paint no background of their own). It is laid from the top of row 0, so it scrolls with
+// the rows: a tiled image of two row heights gives every row its own colour at any scroll
+// position.
+class RowBackground final : public QObject {
+ public:
+  RowBackground(QTreeWidget& list, QPixmap image, bool tiled)
+      : QObject(&list), list_(list), image_(std::move(image)), tiled_(tiled) {
+    setObjectName(QLatin1String(kBackgroundName));
+    list.viewport()->installEventFilter(this);
+    list.viewport()->update();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == list_.viewport())
+      Paint(static_cast<QPaintEvent*>(event)->rect());
+    return false;  // the list paints its rows on top
+  }
+
+ private:
+  int RowsTop() const {
+    QTreeWidgetItem* first = list_.topLevelItem(0);
+    return first ? list_.visualItemRect(first).top() : 0;
+  }
+
+  void Paint(const QRect& area) {
+    QPainter painter(list_.viewport());
+    const int top = RowsTop();
+    if (!tiled_) {
+      painter.drawPixmap(0, top, image_);
+      return;
+    }
+    const int height = image_.height();
+    const int offset = ((area.top() - top) % height + height) % height;
+    painter.drawTiledPixmap(area, image_, QPoint(area.left() % image_.width(), offset));
+  }
+
+  QTreeWidget& list_;
+  const QPixmap image_;
+  const bool tiled_;
+};
+
+// Replaces the list's background image; an image that cannot be loaded leaves none.
 std::intptr_t SetBackgroundImage(QTreeWidget& list, std::intptr_t lparam) {
   const auto* record = reinterpret_cast<const ListBackgroundImage*>(lparam);
   if (!record) return 0;
-  QPalette palette = list.viewport()->palette();
-  if (!(record->flags & kSourceUrl) || !record->image) {
-    palette.setBrush(QPalette::Base, list.palette().brush(QPalette::Base));
-    list.viewport()->setPalette(palette);
-    return 1;
-  }
-  QPixmap tile;
-  if (!tile.load(QFile::decodeName(record->image))) return 0;
-  palette.setBrush(QPalette::Base, QBrush(tile));
-  list.viewport()->setPalette(palette);
-  list.viewport()->setAutoFillBackground(true);
+  delete list.findChild<QObject*>(QLatin1String(kBackgroundName), Qt::FindDirectChildrenOnly);
+  list.viewport()->update();
+  if (!(record->flags & kLvbkifSourceUrl) || !record->image) return 1;
+  QPixmap image;
+  if (!image.load(QFile::decodeName(record->image)) || image.isNull()) return 0;
+  new RowBackground(list, std::move(image), record->flags & kLvbkifStyleTile);
   return 1;
 }
 

@@ -5,9 +5,12 @@
 #include <QIcon>
 #include <QStyleFactory>
 
+#include "ui/qt/SkinStyle.h"
+
 // The window icon's pictures, compiled in (data/CMakeLists.txt). Outside any namespace, as the
 // resource's initialiser is declared.
 static void InitWindowIconResource() { Q_INIT_RESOURCE(window_icon); }
+
 
 namespace zorvik::ui::qt {
 namespace {
@@ -32,7 +35,9 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
   app->setDesktopFileName(QStringLiteral(ZORVIK_APP_ID));
   app->setWindowIcon(WindowIcon());
   app->setQuitOnLastWindowClosed(false);  // the main window's handler ends the program
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app->setStyle(fusion);
+  // Fusion, in which a skin attached later draws its looks without a change of style.
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+    app->setStyle(new SkinStyle(fusion));
   // The layouts were drawn for a 12-pixel CJK font.
   QFont font(QStringLiteral("WenQuanYi Micro Hei"));
   font.setPixelSize(12);

@@ -18,6 +18,7 @@
 #include "ui/Layout.h"
 #include "ui/WebAddress.h"
 #include "ui/qt/AccessibleLabels.h"
+#include "ui/qt/ApplicationSkin.h"
 #include "ui/qt/BrowserBox.h"
 #include "ui/qt/ControlProperties.h"
 #include "ui/qt/GbkText.h"
@@ -610,6 +611,10 @@ void QtWindowLayer::ExitProgram(int code) {
   // teardown of Qt under a worker's feet. Procedures registered with at_quick_exit run.
   std::fflush(nullptr);
   std::quick_exit(code);
+}
+
+void QtWindowLayer::ApplySkin(const Skin& skin) {
+  gui_.Run([&] { ApplySkinToApplication(skin); });
 }
 
 int QtWindowLayer::RunMessageLoop() { return QApplication::exec(); }

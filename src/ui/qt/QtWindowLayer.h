@@ -90,6 +90,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   void ProcessPendingEvents() override;
   Point MousePosition() override;
   void ExitProgram(int code) override;
+  void ApplySkin(const Skin& skin) override;
 
   void On(std::string_view window, std::string_view control, EventKind kind,
           Handler handler) override;

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -21,17 +20,6 @@
 
 namespace zorvik::ui::qt {
 namespace {
-
-// A password box shows "*" for every character, as the users know it.
-class StarPasswordStyle final : public QProxyStyle {
- public:
-  using QProxyStyle::QProxyStyle;
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* ret) const override {
-    if (hint == SH_LineEdit_PasswordCharacter) return '*';
-    return QProxyStyle::styleHint(hint, option, widget, ret);
-  }
-};
 
 Qt::Alignment AlignmentOf(Align align) {
   switch (align) {
@@ -163,11 +151,8 @@ QWidget* WindowBuilder::MakeWidget(const ControlLayout& layout, QtControl& contr
     case ControlKind::PasswordBox: {
       auto* edit = new QLineEdit(text, parent);
       edit->setAccessibleName(FromGbk(layout.name));
-      if (layout.kind == ControlKind::PasswordBox) {
-        static StarPasswordStyle* const stars = new StarPasswordStyle;  // shared, never freed
-        edit->setStyle(stars);
-        edit->setEchoMode(QLineEdit::Password);
-      }
+      // The application's style (SkinStyle) shows "*" for each character.
+      if (layout.kind == ControlKind::PasswordBox) edit->setEchoMode(QLineEdit::Password);
       return edit;
     }
     case ControlKind::MultiLineEditBox: {
