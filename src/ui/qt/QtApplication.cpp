@@ -11,7 +11,6 @@
 // resource's initialiser is declared.
 static void InitWindowIconResource() { Q_INIT_RESOURCE(window_icon); }
 
-
 namespace zorvik::ui::qt {
 namespace {
 
