@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "catalog/CatalogHandlers.h"
 #include "net/Fetch.h"
+#include "reader/BookWindowHandlers.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtWindowLayer.h"
 
@@ -57,6 +58,9 @@ void InstallProgramHandlers(Context& context) {
 void InstallSubsystemHandlers(Context& context) {
   // --- Subsystem installers ---
   catalog::Install(context);
+  // The book window. Its hooks come with the subsystems that provide them: the list's stripes
+  // (look), the ticker (service), the bookmark lookup and setting (member).
+  reader::Install(context, reader::BookWindowHooks{});
 }
 
 }  // namespace

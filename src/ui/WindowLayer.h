@@ -78,7 +78,7 @@ class WindowLayer {
   virtual bool Disabled(std::string_view window, std::string_view control) = 0;
   virtual void SetTextColour(std::string_view window, std::string_view control, Colour colour) = 0;
   virtual Colour TextColour(std::string_view window, std::string_view control) = 0;
-  // Picture bytes in JPEG, BMP or GIF; bytes that are no picture leave the box empty.
+  // Picture bytes in JPEG, PNG, BMP or GIF; bytes that are no picture leave the box empty.
   virtual void SetPicture(std::string_view window, std::string_view control,
                           std::string_view bytes) = 0;
   // A link box's address.

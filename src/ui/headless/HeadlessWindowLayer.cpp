@@ -50,7 +50,8 @@ bool IsOneLineEdit(ControlKind kind) {
 }
 
 bool IsPicture(std::string_view bytes) {
-  return bytes.starts_with("\xFF\xD8") || bytes.starts_with("BM") || bytes.starts_with("GIF8");
+  return bytes.starts_with("\xFF\xD8") || bytes.starts_with("BM") || bytes.starts_with("GIF8") ||
+         bytes.starts_with("\x89PNG");
 }
 
 // "file:///" and the path with forward slashes.
