@@ -16,7 +16,7 @@ namespace zorvik::reader {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using test::TempFolder;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

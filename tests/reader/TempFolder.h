@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zorvik::reader::testing {
+namespace zorvik::reader::test {
 
 class TempFolder {
  public:
@@ -29,4 +29,4 @@ class TempFolder {
   std::string path_;
 };
 
-}  // namespace zorvik::reader::testing
+}  // namespace zorvik::reader::test
