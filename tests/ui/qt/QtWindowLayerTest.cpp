@@ -69,7 +69,7 @@ const std::map<ControlKind, const char*> kClassOfKind = {
     {ControlKind::Canvas, "QWidget"},
     {ControlKind::LinkBox, "QLabel"},
     {ControlKind::ListView, "QTreeWidget"},
-    {ControlKind::BrowserBox, "QWebEngineView"},
+    {ControlKind::BrowserBox, "QWidget"},  // the engine's view comes inside with the first page
 };
 
 const std::map<std::string, QSize> kPictureSizes = {
@@ -216,9 +216,9 @@ TEST_F(QtWindowLayerTest, BrowserEngineStartsOnlyWithTheBookWindow) {
     ui.LoadWindow(window);
     EXPECT_FALSE(qt::BrowserModuleLoaded()) << window;
   }
+  // It loads beside the opening book window, not in its way.
   ui.LoadWindow(kBook);
-  EXPECT_TRUE(qt::BrowserModuleLoaded());
-  EXPECT_TRUE(W(kBook, G("超文本浏览框1"))->inherits("QWebEngineView"));
+  EXPECT_TRUE(PumpUntil([] { return qt::BrowserModuleLoaded(); }));
 }
 
 QByteArray Encoded(const char* format, QSize size) {
@@ -486,7 +486,10 @@ TEST_F(QtWindowLayerTest, BrowserBoxReportsTheLoadedPageAndItsKeys) {
   EXPECT_EQ(seen[0].text, address);
   EXPECT_EQ(ui.BrowserAddress(kBook, box), address);
 
-  QWidget* proxy = W(kBook, box)->focusProxy();
+  QWidget* view = W(kBook, box)->focusProxy();
+  ASSERT_NE(view, nullptr) << "no engine view in the box";
+  EXPECT_TRUE(view->inherits("QWebEngineView"));
+  QWidget* proxy = view->focusProxy();
   ASSERT_NE(proxy, nullptr) << "the page has no input widget";
   seen.clear();
   for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Return}) QTest::keyClick(proxy, key);
