@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/Gbk.h"
+#include "net/Text.h"
 
 namespace zorvik::reader {
 namespace {
@@ -81,6 +82,9 @@ TEST(CleanChapterText, FiveMegabytesOfParagraphs) {
   while (text.size() < 5 * 1024 * 1024) text += paragraph;
   const std::string clean = CleanChapterText(ChapterPage(text));
   EXPECT_EQ(clean.size(), text.size() + 16);  // one more separator from each pass
+  // A stray closing tag in every paragraph: every removal goes on from the last one.
+  std::string tagged = net::ReplaceAll(text, "<br><br>", "</div><br><br>");
+  EXPECT_EQ(CleanChapterText(ChapterPage(tagged)), clean);
 }
 
 TEST(FillTemplate, TitleAndTextAtEveryMarker) {
