@@ -25,36 +25,42 @@ void BookWindow::LoadBookInfo(int session) {
   const std::string& site = ctx_.settings.siteBase;
   const BookAddresses addresses = MakeBookAddresses(site, book.id);
 
-  ui.SetVisible(kBookWindow, InfoLoading(), true);
+  // The loading sign is already shown: the creation handler showed it before it started us.
+  // Between two fetches the writes go to the window together, in one trip and one repaint.
   const std::string page = net::FetchPage(addresses.bookPage);
   if (Gone(session)) return;
-  ui.SetText(kBookWindow, "", Gbk("阅读：《") + book.title + Gbk("》"));
-  ui.SetText(kBookWindow, Title(), Gbk("《") + book.title + Gbk("》"));
-  ui.SetText(kBookWindow, Author(), book.author + Gbk(" 著"));
+  ui.Batch([&] {
+    ui.SetText(kBookWindow, "", Gbk("阅读：《") + book.title + Gbk("》"));
+    ui.SetText(kBookWindow, Title(), Gbk("《") + book.title + Gbk("》"));
+    ui.SetText(kBookWindow, Author(), book.author + Gbk(" 著"));
+  });
 
   const BookInfo info = ParseBookPage(page, book.title);
   // Without the cover's address the read goes to the site's base, whose page is no picture.
   const std::string cover = net::ReadUrlBytes(site + info.coverAddress);
   if (Gone(session)) return;
-  ui.SetPicture(kBookWindow, Cover(), cover);
-  ui.SetText(kBookWindow, Reads(), info.reads);
-  ui.SetText(kBookWindow, Recommends(), info.recommends);
-  ui.SetText(kBookWindow, Collections(), info.collections);
-  ui.SetText(kBookWindow, Words(), info.words);
-  ui.SetText(kBookWindow, Status(), info.status);
-  ui.AppendText(kBookWindow, Introduction(), info.introduction);
-  ui.SetText(kBookWindow, UpdateTime(), info.updateTime);
-  ui.SetText(kBookWindow, LatestChapter(), info.latestChapter);
+  ui.Batch([&] {
+    ui.SetPicture(kBookWindow, Cover(), cover);
+    ui.SetText(kBookWindow, Reads(), info.reads);
+    ui.SetText(kBookWindow, Recommends(), info.recommends);
+    ui.SetText(kBookWindow, Collections(), info.collections);
+    ui.SetText(kBookWindow, Words(), info.words);
+    ui.SetText(kBookWindow, Status(), info.status);
+    ui.AppendText(kBookWindow, Introduction(), info.introduction);
+    ui.SetText(kBookWindow, UpdateTime(), info.updateTime);
+    ui.SetText(kBookWindow, LatestChapter(), info.latestChapter);
+  });
 
   const std::string bookmark = hooks_.lookupBookmark ? hooks_.lookupBookmark(book.title) : "";
   if (Gone(session)) return;
-  ui.SetText(kBookWindow, Bookmark(), bookmark);
-
   ctx_.state.chapterListUrl.Set(info.chapterListUrl);
   ctx_.state.recommendUrl.Set(addresses.recommend);
   ctx_.state.addToShelfUrl.Set(addresses.addToShelf);
   ctx_.state.txtDownloadUrl.Set(addresses.txtDownload);
-  ui.SetVisible(kBookWindow, InfoLoading(), false);
+  ui.Batch([&] {
+    ui.SetText(kBookWindow, Bookmark(), bookmark);
+    ui.SetVisible(kBookWindow, InfoLoading(), false);
+  });
   LoadChapterList(session);
 }
 

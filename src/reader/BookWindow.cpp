@@ -19,6 +19,9 @@ void BookWindow::Created() {
   cacheFolder_ = CacheFolderPath();
   MakePrivateFolder(cacheFolder_);  // a failure shows when a chapter cannot be written
   if (hooks_.stripeChapterList) hooks_.stripeChapterList();
+  // The worker's first step, taken here: the window thread is about to paint the new window,
+  // and the book page's fetch need not wait for that.
+  ctx_.ui.SetVisible(kBookWindow, InfoLoading(), true);
   const int session = ++session_;
   ctx_.ui.StartWorker([self = shared_from_this(), session] { self->LoadBookInfo(session); });
   ToggleSidePanel();  // a closed window left the toggle at 0: the panel shows

@@ -21,7 +21,8 @@ class BookWindow : public std::enable_shared_from_this<BookWindow> {
   void Created();
   void WillBeDestroyed();
 
-  // The window's worker: the book page, then the chapter list. keepAddress: after a reload,
+  // The window's worker: the book page, then the chapter list (the creation handler has shown
+  // the information's loading sign already). keepAddress: after a reload,
   // the chapter to select again when the list still has it.
   void LoadBookInfo(int session);
   void LoadChapterList(int session, const std::string& keepAddress = {});

@@ -155,6 +155,11 @@ class WindowLayer {
   // Shows the address in the default browser; returns at once. Only web addresses
   // (IsWebAddress: http and https) are opened; any other address is ignored.
   virtual void OpenAddress(std::string_view url) = 0;
+  // Runs the writes and returns when they are done. A backend whose controls live on its
+  // window thread runs them there in one trip, so that what a worker writes this way shows
+  // together (one repaint) rather than one trip and one repaint per write. The operations
+  // inside behave as anywhere else.
+  virtual void Batch(const std::function<void()>& writes) = 0;
   // Runs the procedure on a new detached thread; returns at once.
   virtual void StartWorker(std::function<void()> procedure) = 0;
   // Handles pending window events (on the window thread; elsewhere it does nothing).

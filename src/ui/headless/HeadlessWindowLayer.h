@@ -120,6 +120,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   // Recorded; answered by AnswerMessageBox or SetMessageBoxHandler (none scripted: 1, OK).
   int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) override;
   void OpenAddress(std::string_view url) override;
+  void Batch(const std::function<void()>& writes) override;
   void StartWorker(std::function<void()> procedure) override;
   void ProcessPendingEvents() override;
   Point MousePosition() override;

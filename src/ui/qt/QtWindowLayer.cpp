@@ -555,6 +555,10 @@ void QtWindowLayer::SetOpenAddressHandler(std::function<void(const std::string&)
   gui_.Run([&] { openAddress_ = std::move(handler); });
 }
 
+void QtWindowLayer::Batch(const std::function<void()>& writes) {
+  gui_.Run([&] { writes(); });  // inside, every operation finds itself on the GUI thread
+}
+
 void QtWindowLayer::StartWorker(std::function<void()> procedure) {
   ++*runningWorkers_;
   std::thread([count = runningWorkers_, procedure = std::move(procedure)] {
