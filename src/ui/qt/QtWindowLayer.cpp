@@ -623,6 +623,10 @@ bool QtWindowLayer::EnterInEdit(const std::string& window, QWidget* edit) {
   return false;
 }
 
+void QtWindowLayer::BrowserLinkFollowed(const std::string& url) {
+  if (!tearingDown_) OpenLink(url);
+}
+
 void QtWindowLayer::LinkClicked(const std::string& window, const std::string& control) {
   QtControl* c = FindControl(window, control);
   if (!c) return;

@@ -108,6 +108,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   bool EnterInEdit(const std::string& window, QWidget* edit) override;
   void LinkClicked(const std::string& window, const std::string& control) override;
   void WindowClosing(const std::string& window) override;
+  void BrowserLinkFollowed(const std::string& url) override;
 
   QtWindow* FindWindow(std::string_view window) const;
   QtControl* FindControl(std::string_view window, std::string_view control) const;

@@ -229,12 +229,7 @@ QWidget* WindowBuilder::MakeBrowserBox(QtControl& control, QtWindow& window, QWi
       .keyReleased = [raise](int vk) { raise(EventKind::KeyReleased, {}, {}, vk); },
       .rightButtonPressed = [raise](QPoint at) { raise(EventKind::RightButtonPressed, {}, at); },
       .rightButtonReleased = [raise](QPoint at) { raise(EventKind::RightButtonReleased, {}, at); },
-      // A web link followed in the page goes where a link box's goes: the default browser.
-      .linkClicked =
-          [&sink, &control, w, c](const QString& url) {
-            control.link = ToGbk(url);
-            sink.LinkClicked(w, c);
-          },
+      .linkClicked = [&sink](const QString& url) { sink.BrowserLinkFollowed(ToGbk(url)); },
   };
   control.browser = CreateBrowserBox(parent, std::move(events));
   QWidget* view = control.browser->Widget();
