@@ -14,10 +14,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "Catalogue.h"
 #include "DemoSite.h"
@@ -36,6 +38,13 @@ using namespace zorvik::reader::names;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The middle value: on a machine shared with other work, steadier than the mean.
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
 
 // Turns the event loop until done(): a page load needs many quick turns.
 bool Spin(const std::function<bool()>& done, int ms = 30000) {
@@ -180,7 +189,7 @@ Bench& Shared() {
 // The first window of a run also starts loading the engine's module, beside it.
 void InfoShown(benchmark::State& state) {
   Bench& b = Shared();
-  double fromCall = 0, firstPaint = 0, bare = 0;
+  std::vector<double> shown, fromCall, firstPaint, floor;
   int i = 0;
   for (auto _ : state) {
     const demo::Book& book = b.Book(3 + i++ % 20);
@@ -190,16 +199,16 @@ void InfoShown(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(o.fromOpen / 1000);
-    fromCall += o.fromCall;
-    firstPaint += o.firstPaint;
+    shown.push_back(o.fromOpen);
+    fromCall.push_back(o.fromCall);
+    firstPaint.push_back(o.firstPaint);
     b.CloseBook();
-    bare += b.BareBookFetches(book);
+    floor.push_back(1.1 * b.BareBookFetches(book) + 10);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["from_LoadWindow_ms"] = fromCall / n;
-  state.counters["first_paint_ms"] = firstPaint / n;
-  state.counters["bare_fetches_ms"] = bare / n;
-  state.counters["floor_ms"] = 1.1 * bare / n + 10;
+  state.counters["median_ms"] = Median(shown);
+  state.counters["median_floor_ms"] = Median(floor);
+  state.counters["median_from_LoadWindow_ms"] = Median(fromCall);
+  state.counters["median_first_paint_ms"] = Median(firstPaint);
 }
 
 // The first chapter of a run also makes the engine's view and page.
@@ -215,23 +224,25 @@ void ChapterShown(benchmark::State& state) {
     b.loadedAt = Clock::now();
     ++b.loads;
   });
-  double bare = 0, engine = 0;
+  std::vector<double> shown, fetches, engine, floor;
   static int row = 0;
   for (auto _ : state) {
     const int n = ++row;  // chapter n is row n - 1
-    const double shown = b.ShowChapter(n - 1);
-    if (shown < 0) {
+    const double ms = b.ShowChapter(n - 1);
+    if (ms < 0) {
       state.SkipWithError("the chapter never showed");
       return;
     }
-    state.SetIterationTime(shown / 1000);
-    bare += b.BareChapterFetches(book, n);
-    engine += b.BareEngineLoad(b.ChapterFile(book, n));
+    state.SetIterationTime(ms / 1000);
+    shown.push_back(ms);
+    fetches.push_back(b.BareChapterFetches(book, n));
+    engine.push_back(b.BareEngineLoad(b.ChapterFile(book, n)));
+    floor.push_back(fetches.back() + engine.back() + 5);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["bare_fetches_ms"] = bare / n;
-  state.counters["engine_load_ms"] = engine / n;
-  state.counters["floor_ms"] = (bare + engine) / n + 5;
+  state.counters["median_ms"] = Median(shown);
+  state.counters["median_floor_ms"] = Median(floor);
+  state.counters["median_bare_fetches_ms"] = Median(fetches);
+  state.counters["median_engine_load_ms"] = Median(engine);
 }
 
 std::string LongList() {
@@ -277,13 +288,13 @@ BENCHMARK(InfoShown)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(InfoShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(InfoShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(ChapterShown)
     ->Name("ChapterShown/first")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(ChapterShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ChapterShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(ParseChapterList2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseAndFillChapterList2000)
     ->UseManualTime()
