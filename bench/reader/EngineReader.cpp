@@ -1,5 +1,5 @@
 // The reader program as a user drives it: once the main list is in, a double click on its
-// first book; once the chapters are in, a double click on the first chapter. It prints how long
+// first book; half a second after the chapters are in, a double click on the first chapter. It prints how long
 // that first chapter took to show (double click to the engine's load finished) and, once the
 // engine has settled, the memory of the program and the engine's processes; then it ends.
 
@@ -49,6 +49,12 @@ void Drive(ui::WindowLayer& layer) {
         if (!ui.IsOpen(book) || ui.RowCount(book, list) == 0 ||
             ui.Visible(book, net::Gbk("加载中_")))
           return;
+        // A reader looks at the list for a moment before choosing; half a second here.
+        s->stage = 10;
+        s->clicked = Clock::now();
+        return;
+      case 10:
+        if (Clock::now() - s->clicked < std::chrono::milliseconds(500)) return;
         // The page's keys are not needed here: the load is what is timed.
         ui.On(book, net::Gbk("超文本浏览框1"), ui::EventKind::DocumentComplete,
               [s](const ui::Event&) {

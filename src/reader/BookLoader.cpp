@@ -79,6 +79,9 @@ void BookWindow::LoadChapterList(int session, const std::string& keepAddress) {
     }
   }
   ui.SetVisible(kBookWindow, ListLoading(), false);
+  // The information and the chapters are in: the engine may start now for the first chapter,
+  // rather than when the user has chosen it.
+  ui.PrepareBrowser(kBookWindow, Browser());
 }
 
 void BookWindow::ReloadChapterList() {

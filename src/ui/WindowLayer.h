@@ -127,6 +127,9 @@ class WindowLayer {
                         std::string_view path) = 0;
   // The browser box's current address ("file:///..." with forward slashes).
   virtual std::string BrowserAddress(std::string_view window, std::string_view browser) = 0;
+  // Starts the browser box's engine, showing nothing, so that its first page comes sooner;
+  // returns at once, and the window thread does the work when it next handles events.
+  virtual void PrepareBrowser(std::string_view window, std::string_view browser) = 0;
 
   // --- Windows ---
   // Not modal. Creates the window from its layout and runs its Created handler; a window

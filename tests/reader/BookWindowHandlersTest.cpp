@@ -171,6 +171,7 @@ TEST_F(BookWindowTest, OpeningABookShowsItsInformationAndChapters) {
   EXPECT_FALSE(ui_->Visible(kBookWindow, InfoLoading()));
   EXPECT_FALSE(ui_->Visible(kBookWindow, ListLoading()));
   EXPECT_FALSE(ui_->Visible(kBookWindow, ReaderGroup())) << "no chapter shown yet";
+  EXPECT_EQ(ui_->PreparedBrowsers(), 1) << "the engine starts once the chapters are in";
 
   ASSERT_EQ(Rows(), 2000);
   for (int n : {1, 2, 1000, 2000}) {

@@ -389,6 +389,22 @@ TEST_P(WindowLayerContract, BatchedWritesOfAWorkerAreDoneWhenItReturns) {
   EXPECT_EQ(ui().Text(kMain, page), "4/20");
 }
 
+TEST_P(WindowLayerContract, APreparedBrowserBoxShowsNothingUntilItNavigates) {
+  ui().LoadWindow("BookWindow");
+  const std::string box = G("超文本浏览框1");
+  std::atomic<bool> done{false};
+  ui().StartWorker([&] {
+    ui().PrepareBrowser("BookWindow", box);  // from the book's worker, as the reader does
+    done = true;
+  });
+  ASSERT_TRUE(PumpUntil(done));
+  ui().ProcessPendingEvents();
+  EXPECT_EQ(ui().BrowserAddress("BookWindow", box), "");
+  ui().PrepareBrowser("BookWindow", G("分组框1"));  // no browser box: nothing happens
+  ui().PrepareBrowser("NoSuchWindow", box);
+  ui().ProcessPendingEvents();
+}
+
 TEST_P(WindowLayerContract, ConcurrentWorkersEachGetTheirOwnRows) {
   ui().LoadWindow(kMain);
   const std::string list = G("超级列表框1");

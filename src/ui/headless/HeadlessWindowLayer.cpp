@@ -321,6 +321,17 @@ std::string HeadlessWindowLayer::BrowserAddress(std::string_view window, std::st
   return Read(window, browser, std::string(), [](Control& c) { return c.address; });
 }
 
+void HeadlessWindowLayer::PrepareBrowser(std::string_view window, std::string_view browser) {
+  Write(window, browser, [this](Control& c) {
+    if (c.kind == ControlKind::BrowserBox) ++preparedBrowsers_;
+  });
+}
+
+int HeadlessWindowLayer::PreparedBrowsers() {
+  std::lock_guard lock(mu_);
+  return preparedBrowsers_;
+}
+
 // --- windows ---
 
 void HeadlessWindowLayer::LoadWindow(std::string_view window) {

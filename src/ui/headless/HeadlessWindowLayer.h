@@ -103,6 +103,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   // next ProcessPendingEvents on the window thread, as a real page load would.
   void Navigate(std::string_view window, std::string_view browser, std::string_view path) override;
   std::string BrowserAddress(std::string_view window, std::string_view browser) override;
+  // Recorded (PreparedBrowsers); there is no engine to start.
+  void PrepareBrowser(std::string_view window, std::string_view browser) override;
 
   void LoadWindow(std::string_view window) override;
   void DestroyWindow(std::string_view window) override;
@@ -188,6 +190,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::string Picture(std::string_view window, std::string_view control);
   // How often the window was created (loaded while not open).
   int CreatedCount(std::string_view window);
+  // How often a browser box was asked to prepare its engine.
+  int PreparedBrowsers();
 
  private:
   struct Control;
@@ -229,6 +233,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::optional<int> exitCode_;
   std::function<std::intptr_t(const SentMessage&)> messageHandler_;
   std::vector<SentMessage> sent_;
+  int preparedBrowsers_ = 0;
 
   std::mutex workersMu_;
   std::vector<std::thread> workers_;

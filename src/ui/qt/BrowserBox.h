@@ -35,6 +35,8 @@ class BrowserBox {
   // Shows the address: the only way a local file comes into the box.
   virtual void Navigate(const QUrl& url) = 0;
   virtual QUrl Address() const = 0;
+  // Makes what the first page needs (the engine started, its view and page), showing nothing.
+  virtual void Prepare() {}
 };
 
 // The module's one export.

@@ -75,6 +75,7 @@ class LazyBrowserBox final : public QWidget, public BrowserBox {
     if (BrowserBox* view = View()) view->Navigate(url);
   }
   QUrl Address() const override { return view_ ? view_->Address() : QUrl(); }
+  void Prepare() override { View(); }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {

@@ -416,6 +416,13 @@ std::string QtWindowLayer::BrowserAddress(std::string_view window, std::string_v
   });
 }
 
+void QtWindowLayer::PrepareBrowser(std::string_view window, std::string_view browser) {
+  gui_.Post([this, w = std::string(window), b = std::string(browser)] {
+    QtControl* c = FindControl(w, b);
+    if (c && c->browser) c->browser->Prepare();
+  });
+}
+
 // --- Windows ---
 
 void QtWindowLayer::LoadWindow(std::string_view window) {

@@ -71,6 +71,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   void AppendText(std::string_view window, std::string_view edit, std::string_view text) override;
   void Navigate(std::string_view window, std::string_view browser, std::string_view path) override;
   std::string BrowserAddress(std::string_view window, std::string_view browser) override;
+  void PrepareBrowser(std::string_view window, std::string_view browser) override;
 
   void LoadWindow(std::string_view window) override;
   void DestroyWindow(std::string_view window) override;
