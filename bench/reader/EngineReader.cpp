@@ -1,7 +1,8 @@
 // The reader program as a user drives it: once the main list is in, a double click on its
-// first book; half a second after the chapters are in, a double click on the first chapter. It prints how long
-// that first chapter took to show (double click to the engine's load finished) and, once the
-// engine has settled, the memory of the program and the engine's processes; then it ends.
+// first book; half a second after the chapters are in, a double click on the first chapter.
+// It prints how long that first chapter took to show (double click to the engine's load
+// finished) and, once the engine has settled, the memory of the program and the engine's
+// processes; then it ends.
 
 #include <QCoreApplication>
 #include <QTest>

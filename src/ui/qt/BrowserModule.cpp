@@ -23,8 +23,9 @@ std::atomic<bool> loaded{false};
 // The engine draws through OpenGL contexts shared with one global context. Qt makes that
 // context at start when asked (Qt::AA_ShareOpenGLContexts), which loads the whole OpenGL
 // stack into every start (on X11 some 60 ms and 57 MB); made here, before the engine's first
-// view, it costs nothing until a page is shown. Without OpenGL (offscreen) the context stays
-// invalid and the engine renders in software. GUI thread.
+// view (at its first page, or when the book window prepares it), it costs nothing until then.
+// Without OpenGL (offscreen) the context stays invalid and the engine renders in software.
+// GUI thread.
 void ShareOpenGLContexts() {
   if (QOpenGLContext::globalShareContext()) return;
   auto* context = new QOpenGLContext;  // lives as long as the program

@@ -243,10 +243,11 @@ TEST_F(QtWindowLayerTest, PictureBoxesShowPictureBytesAndDropAnythingElse) {
       {"BMP", Encoded("BMP", {90, 120}), {90, 120}},
       {"JPEG", Encoded("JPG", {100, 125}), {100, 125}},
       {"PNG", Encoded("PNG", {80, 110}), {80, 110}},
-      {"GIF", QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04"
-                         "\x01\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
-                         "\x44\x01\x00\x3b",
-                         43),
+      {"GIF",
+       QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04"
+                  "\x01\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                  "\x44\x01\x00\x3b",
+                  43),
        {1, 1}},
       {"a larger one is scaled into the box", Encoded("BMP", {210, 260}), {105, 130}},
       {"not a picture", QByteArray("<html>404</html>"), {0, 0}},
