@@ -59,14 +59,9 @@ class BookWindowQtTest : public ::testing::Test {
     settings_.serviceBase = site_.ServiceBase();
     ctx_ = std::make_unique<app::Context>(app::Context{driver_.Layer(), settings_, state_});
     Install(*ctx_);
-    // Every pop-up menu that shows, by its title.
-    connect_ = QObject::connect(&watch_, &QTimer::timeout, [this] {
-      if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-        menus_.insert(m->title().toStdString());
-    });
-    watch_.start(1);
+    qApp->installEventFilter(&menuWatch_);
   }
-  void TearDown() override { watch_.stop(); }
+  void TearDown() override { qApp->removeEventFilter(&menuWatch_); }
 
   const demo::Book& Book(int index) { return site_.Books().Books()[index]; }
   void Open(const demo::Book& b) {
@@ -110,9 +105,16 @@ class BookWindowQtTest : public ::testing::Test {
   app::Settings settings_;
   app::ProgramState state_;
   std::unique_ptr<app::Context> ctx_;
-  QTimer watch_;
-  QMetaObject::Connection connect_;
-  std::set<std::string> menus_;
+  // Every pop-up menu that shows, by its title.
+  struct MenuWatch : QObject {
+    std::set<std::string> titles;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show)
+        if (auto* m = qobject_cast<QMenu*>(o)) titles.insert(m->title().toStdString());
+      return false;
+    }
+  } menuWatch_;
+  std::set<std::string>& menus_ = menuWatch_.titles;
 };
 test::TempFolder* BookWindowQtTest::cookies_ = nullptr;
 
