@@ -84,7 +84,10 @@ class ReaderPage final : public QWebEnginePage {
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    setUrlRequestInterceptor(new LocalFileGuard(this));
+    // One guard for every page, kept to the program's end: it keeps nothing, and the engine
+    // may still consult it for a request in flight while a page goes.
+    static LocalFileGuard* const guard = new LocalFileGuard;
+    setUrlRequestInterceptor(guard);
     // A new window is never made; one the user asked for shows in the default browser.
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) {
