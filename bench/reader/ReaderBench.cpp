@@ -266,6 +266,7 @@ void ParseAndFillChapterList2000(benchmark::State& state) {
   }
   const std::string page = LongList();
   auto* list = qobject_cast<QTreeWidget*>(b.ui->Widget(kBookWindow, ChapterList()));
+  std::vector<double> filled;
   for (auto _ : state) {
     b.ui->ClearRows(kBookWindow, ChapterList());
     Spin([&] { return list->topLevelItemCount() == 0; });
@@ -277,8 +278,10 @@ void ParseAndFillChapterList2000(benchmark::State& state) {
     const double ms = Ms(Clock::now() - t0);
     worker.join();
     state.SetIterationTime(ms / 1000);
+    filled.push_back(ms);
   }
-  state.counters["floor_ms"] = 20;
+  state.counters["median_ms"] = Median(filled);
+  state.counters["median_floor_ms"] = 20;
 }
 
 }  // namespace
