@@ -141,6 +141,15 @@ struct Bench {
     return Ms(Clock::now() - t0);
   }
 
+  // The page loads, counted in place of the reader's own DocumentComplete handler (which only
+  // marks the page's keys as ready).
+  void CountLoads() {
+    ui->On(kBookWindow, Browser(), ui::EventKind::DocumentComplete, [this](const ui::Event&) {
+      loadedAt = Clock::now();
+      ++loads;
+    });
+  }
+
   // Double click on the row, until the engine has loaded the chapter's page.
   double ShowChapter(int row) {
     auto* list = qobject_cast<QTreeWidget*>(ui->Widget(kBookWindow, ChapterList()));
@@ -219,11 +228,7 @@ void ChapterShown(benchmark::State& state) {
     b.OpenBook(book);
     b.WaitForList();
   }
-  // The reader's own DocumentComplete handler only marks the page's keys as ready.
-  b.ui->On(kBookWindow, Browser(), ui::EventKind::DocumentComplete, [&b](const ui::Event&) {
-    b.loadedAt = Clock::now();
-    ++b.loads;
-  });
+  b.CountLoads();
   std::vector<double> shown, fetches, engine, floor;
   static int row = 0;
   for (auto _ : state) {
@@ -257,12 +262,24 @@ void ParseChapterList2000(benchmark::State& state) {
 }
 
 // Parsed and written on a worker, as the book's worker does, until the list widget holds
-// every row.
-void ParseAndFillChapterList2000(benchmark::State& state) {
+// every row. "fresh": in a window as the worker finds it on its first load, before the
+// engine's page is made (the book window's own creation step is left out, so that nothing
+// prepares it); "beside a page": in the window that shows a chapter, as on reloading the list.
+void ParseAndFillChapterList2000(benchmark::State& state, bool fresh) {
   Bench& b = Shared();
-  if (!b.ui->IsOpen(kBookWindow)) {
-    b.OpenBook(b.Book(0));
-    b.WaitForList();
+  if (fresh) {
+    b.CloseBook();
+    b.ui->On(kBookWindow, "", ui::EventKind::Created, [](const ui::Event&) {});
+    b.ui->LoadWindow(kBookWindow);
+  } else {
+    if (!b.ui->IsOpen(kBookWindow)) {
+      b.OpenBook(b.Book(0));
+      b.WaitForList();
+    }
+    if (b.ui->BrowserAddress(kBookWindow, Browser()).empty()) {
+      b.CountLoads();
+      b.ShowChapter(0);
+    }
   }
   const std::string page = LongList();
   auto* list = qobject_cast<QTreeWidget*>(b.ui->Widget(kBookWindow, ChapterList()));
@@ -299,7 +316,12 @@ BENCHMARK(ChapterShown)
     ->Iterations(1);
 BENCHMARK(ChapterShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(ParseChapterList2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ParseAndFillChapterList2000)
+BENCHMARK_CAPTURE(ParseAndFillChapterList2000, BesideAPage, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+// Last: it leaves the book window without its creation step.
+BENCHMARK_CAPTURE(ParseAndFillChapterList2000, Fresh, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
