@@ -12,6 +12,7 @@
 #include "member/MemberHandlers.h"
 #include "net/Fetch.h"
 #include "net/Gbk.h"
+#include "reader/BookWindowHandlers.h"
 #include "service/ServiceHandlers.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtWindowLayer.h"
@@ -83,6 +84,12 @@ void InstallSubsystemHandlers(Context& context) {
   catalog::Install(context, {.attachSkin = [&context] { AttachSkin(context); },
                              .stripeBookList = [&context] { StripeList(context, kMainWindow); },
                              .checkForUpdate = [ctx] { service::CheckForUpdate(ctx); }});
+  reader::Install(
+      context, {.stripeChapterList = [&context] { StripeList(context, "BookWindow"); },
+                .loadBookTicker = [ctx] { service::LoadBookTicker(ctx); },
+                .lookupBookmark =
+                    [ctx](const std::string& title) { return member::LookupBookmark(ctx, title); },
+                .setBookmark = [ctx] { member::SetBookmark(ctx); }});
   member::Install(context,
                   {.stripeShelfList = [&context] { StripeList(context, "BookshelfWindow"); }});
   service::Install(context);

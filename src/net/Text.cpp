@@ -36,14 +36,17 @@ bool MatchAt(std::string_view text, size_t i, std::string_view needle, bool igno
   return true;
 }
 
-// 0-based offset of the first match at a character boundary at or after `from`, or npos.
-size_t FindOffset(std::string_view text, std::string_view needle, size_t from, bool ignoreCase) {
+// 0-based offset of the first match at a character boundary at or after `from`, or npos. The
+// character grid is walked from `boundary`, a known character boundary at or before `from`
+// (the start, or an earlier match): a loop over every occurrence then walks the text once.
+size_t FindOffset(std::string_view text, std::string_view needle, size_t from, bool ignoreCase,
+                  size_t boundary = 0) {
   if (needle.size() > text.size()) return std::string_view::npos;
   const size_t last = text.size() - needle.size();
   const Byte first = static_cast<Byte>(needle[0]);
   const bool fastFirst =
       !ignoreCase || !((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
-  for (size_t i = 0; i <= last;) {
+  for (size_t i = boundary; i <= last;) {
     if (i >= from) {
       // Jump straight to the next byte that can start the needle, then realign to the
       // character grid by walking from where we are (pure ASCII runs make this cheap).
@@ -106,15 +109,16 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
     pieces.emplace_back(text);
     return pieces;
   }
-  size_t pos = 0;
+  size_t pos = 0, boundary = 0;
   while (pos < text.size()) {
-    size_t at = FindOffset(text, separator, pos, ignoreCase);
+    size_t at = FindOffset(text, separator, pos, ignoreCase, boundary);
     if (at == std::string_view::npos) {
       pieces.emplace_back(text.substr(pos));
       break;
     }
     pieces.emplace_back(text.substr(pos, at - pos));
     pos = at + separator.size();
+    boundary = at;
   }
   return pieces;
 }
@@ -124,13 +128,14 @@ std::string ReplaceAll(std::string_view text, std::string_view needle, std::stri
   if (needle.empty() || text.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  size_t pos = 0;
+  size_t pos = 0, boundary = 0;
   for (;;) {
-    size_t at = FindOffset(text, needle, pos, ignoreCase);
+    size_t at = FindOffset(text, needle, pos, ignoreCase, boundary);
     if (at == std::string_view::npos) break;
     out.append(text.substr(pos, at - pos));
     out.append(replacement);
     pos = at + needle.size();
+    boundary = at;
   }
   out.append(text.substr(pos));
   return out;

@@ -83,7 +83,7 @@ class WindowLayer {
   virtual bool Disabled(std::string_view window, std::string_view control) = 0;
   virtual void SetTextColour(std::string_view window, std::string_view control, Colour colour) = 0;
   virtual Colour TextColour(std::string_view window, std::string_view control) = 0;
-  // Picture bytes in JPEG, BMP or GIF; bytes that are no picture leave the box empty.
+  // Picture bytes in JPEG, PNG, BMP or GIF; bytes that are no picture leave the box empty.
   virtual void SetPicture(std::string_view window, std::string_view control,
                           std::string_view bytes) = 0;
   // A link box's address.
@@ -135,6 +135,9 @@ class WindowLayer {
                         std::string_view path) = 0;
   // The browser box's current address ("file:///..." with forward slashes).
   virtual std::string BrowserAddress(std::string_view window, std::string_view browser) = 0;
+  // Starts the browser box's engine, showing nothing, so that its first page comes sooner;
+  // returns at once, and the window thread does the work when it next handles events.
+  virtual void PrepareBrowser(std::string_view window, std::string_view browser) = 0;
 
   // --- Windows ---
   // Not modal. Creates the window from its layout and runs its Created handler; a window
@@ -163,6 +166,11 @@ class WindowLayer {
   // Shows the address in the default browser; returns at once. Only web addresses
   // (IsWebAddress: http and https) are opened; any other address is ignored.
   virtual void OpenAddress(std::string_view url) = 0;
+  // Runs the writes and returns when they are done. A backend whose controls live on its
+  // window thread runs them there in one trip, so that what a worker writes this way shows
+  // together (one repaint) rather than one trip and one repaint per write. The operations
+  // inside behave as anywhere else.
+  virtual void Batch(const std::function<void()>& writes) = 0;
   // Runs the procedure on a new detached thread; returns at once.
   virtual void StartWorker(std::function<void()> procedure) = 0;
   // Handles pending window events (on the window thread; elsewhere it does nothing).

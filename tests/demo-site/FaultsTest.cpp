@@ -164,11 +164,8 @@ TEST_F(FaultsTest, CollectCommentFollowsTheOption) {
     DemoSite& site = Started(o);
     const Book& b = site.Books().Books()[7];
     const std::string page = net::FetchPage(site.SiteBase() + Catalogue::ChapterFolder(b));
-    const std::string block =
-        net::TextBetween(page, G("请向你的朋友推荐！</p>"), G("<dt>请您记住Velto小说网的最新网址"));
-    EXPECT_EQ(net::Find(block, app::Settings::Defaults().collectComment), -1);
-    const std::string cleaned = comment.empty() ? block : net::ReplaceAll(block, comment, "");
-    EXPECT_EQ(net::AllMatches(kChapterRow, cleaned).size(), static_cast<size_t>(b.chapterCount));
+    EXPECT_EQ(net::Find(page, app::Settings::Defaults().collectComment), -1);
+    EXPECT_EQ(reader::ParseChapterList(page, comment).size(), static_cast<size_t>(b.chapterCount));
   }
 }
 

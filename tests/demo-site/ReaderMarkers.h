@@ -1,7 +1,8 @@
 #pragma once
-// What the reader takes from the site's pages: the book lists through the catalogue's own
-// parsers; the rest, which the reader does not read yet, written out the way its loaders will
-// do it with the foundation's text and pattern routines. The demo site's tests check that these
+// What the reader takes from the site's pages: the book lists, the book page, chapter lists and
+// chapters through the catalogue's and the reader's own parsers; the rest, which the reader
+// does not read yet, written out the way its loaders will do it with the foundation's text and
+// pattern routines. The demo site's tests check that these
 // find exactly the expected values in served pages.
 
 #include <unistd.h>
@@ -17,13 +18,15 @@
 #include "net/Gbk.h"
 #include "net/Patterns.h"
 #include "net/Text.h"
+#include "reader/BookInfo.h"
+#include "reader/ChapterList.h"
+#include "reader/ChapterText.h"
 
 namespace zorvik::demo::test {
 
 // A UTF-8 literal as GBK.
 inline std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
 
-inline const std::string kChapterRow = "<dd><a href=(.*?)</a></dd>";
 inline const std::string kShelfRow = "<ul class=\"pd8 pd5 h20 bt\">(.*?)</ul>\r\n";
 
 // A row of a book list as the main list shows it.
@@ -108,31 +111,6 @@ inline std::string Answer(const std::string& page) {
 // "Found" in the member area: at position 2 or more.
 inline bool Holds(const std::string& page, const std::string& text) {
   return net::Find(page, text) >= 2;
-}
-
-// The cleaner's paragraph filter: pieces cut at the separator (found ignoring case), those
-// holding word dropped, each kept piece followed by the separator.
-inline std::string DropParagraphs(std::string text, const std::string& separator,
-                                  const std::string& word) {
-  text += separator;
-  std::string result;
-  while (net::Find(text, separator) >= 1) {
-    const int at = net::Find(text, separator, 1, true);
-    const std::string piece = text.substr(0, static_cast<size_t>(at - 1));
-    if (net::Find(piece, word) < 1) result += piece + separator;
-    text = text.substr(piece.size() + separator.size());
-  }
-  return result;
-}
-
-// The chapter text as the reader cuts and cleans it from a chapter page.
-inline std::string CleanChapterText(const std::string& page) {
-  std::string c = net::TextBetween(page, "</h1>", "CommendDiv");
-  c = net::TextBetween(c, "</script></div>", "<div id=");
-  c = net::ReplaceAll(c, "</div>", "");
-  c = DropParagraphs(c, "<br><br>", "Velto");
-  c = DropParagraphs(c, "<br><br>", "www");
-  return net::ReplaceAll(c, "  <br><br><br><br>", "");
 }
 
 // The login form body the reader posts.

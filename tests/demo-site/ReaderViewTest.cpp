@@ -224,36 +224,6 @@ TEST_F(SiteTest, SearchForTitleFindsTheBookItNames) {
 
 // ---- Book page, cover, chapter list and chapters ------------------------------------------
 
-// The fields the book window takes from the book page.
-struct BookInfo {
-  std::string coverAddress, reads, recommends, collections, words, status, intro, updated, latest,
-      chapterListUrl;
-};
-
-BookInfo ReadBookPage(const std::string& page, const std::string& title) {
-  BookInfo i;
-  const std::string s = net::TextBetween(page, G("IE收藏本书</a>&nbsp;</li></ul></div>"),
-                                         G("<!--简介结束-->"), false, 3);
-  i.coverAddress = net::TextBetween(s, "<div class=\"bookimg fl\"><img class=\"img\" src=\"",
-                                    "\" alt=\"" + title);
-  i.reads = net::TextBetween(s, G("总点击数</li><li class=\"li12\">&nbsp;"),
-                             G("</li><li class=\"li11\">本周点击"));
-  i.recommends = net::TextBetween(s, G("总推荐数</li><li class=\"li12\">&nbsp;"),
-                                  G("</li><li class=\"li11 li13\">本日推荐"));
-  i.collections = net::TextBetween(s, G("总收藏数</li><li class=\"li12\">&nbsp;"),
-                                   G("</li><li class=\"li11\">本日点击"));
-  i.words = net::TextBetween(s, G("完成字数</li><li class=\"li12\">&nbsp;"),
-                             G("</li><li class=\"li11\">总收藏数"));
-  i.status = net::Find(s, "booktext fl") > 1 ? G("连载中") : G("完结");
-  i.intro = net::TextBetween(s, G("<!--简介开始-->"), G("<!--简介结束-->"));
-  i.updated = net::TextBetween(s, G("更新时间:"), "</font></a></font></li></ul>");
-  const std::string l = net::TextBetween(s, G("[最新章节更新]&nbsp;&nbsp;"), G("更新时间:"));
-  i.latest = net::TextBetween(l, "#ff0000\">", "&nbsp;&nbsp;");
-  i.chapterListUrl = net::TextBetween(net::TextBetween(s, "lii\"><img src=", G("点击阅读</font>")),
-                                      "<a href=\"", "\"><font color=");
-  return i;
-}
-
 // Width and height from a picture's header, by format.
 std::pair<int, int> PictureSize(const std::string& bytes) {
   auto u8 = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(bytes.at(i))); };
@@ -271,17 +241,18 @@ class BookPageTest : public SiteTest, public ::testing::WithParamInterface<int> 
 
 TEST_P(BookPageTest, InformationCoverAndChapterListAddress) {
   const Book& b = *Books().Find(GetParam());
-  const BookInfo i = ReadBookPage(Page("/Book/" + std::to_string(b.id) + "/Index.aspx"), b.title);
+  const reader::BookInfo i =
+      reader::ParseBookPage(Page("/Book/" + std::to_string(b.id) + "/Index.aspx"), b.title);
   EXPECT_EQ(i.coverAddress, Catalogue::CoverPath(b));
   EXPECT_EQ(i.reads, std::to_string(b.clicks));
   EXPECT_EQ(i.recommends, std::to_string(b.recommends));
   EXPECT_EQ(i.collections, std::to_string(b.collections));
   EXPECT_EQ(i.words, std::to_string(b.words));
   EXPECT_EQ(i.status, b.completed ? G("完结") : G("连载中"));
-  EXPECT_EQ(i.intro, b.intro);
-  EXPECT_GE(net::Find(i.intro, "<br />"), 1);
-  EXPECT_EQ(i.updated, Catalogue::UpdateTimeFull(b));
-  EXPECT_EQ(i.latest, Books().ChapterTitle(b, b.chapterCount));
+  EXPECT_EQ(i.introduction, b.intro);
+  EXPECT_GE(net::Find(i.introduction, "<br />"), 1);
+  EXPECT_EQ(i.updateTime, Catalogue::UpdateTimeFull(b));
+  EXPECT_EQ(i.latestChapter, Books().ChapterTitle(b, b.chapterCount));
   EXPECT_EQ(i.chapterListUrl, site_->SiteBase() + Catalogue::ChapterFolder(b));
 
   const std::string cover = net::ReadUrlBytes(site_->SiteBase() + i.coverAddress);
@@ -314,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Books, BookPageTest, ::testing::ValuesIn(BookCases()),
 TEST_F(SiteTest, AltTextOtherThanTheTitleGivesNoCover) {
   const Book& b = Books().Books()[3];
   const std::string page = Page("/Book/" + std::to_string(b.id) + "/Index.aspx");
-  EXPECT_EQ(ReadBookPage(page, b.title + G("外传")).coverAddress, "");
+  EXPECT_EQ(reader::ParseBookPage(page, b.title + G("外传")).coverAddress, "");
   EXPECT_EQ(
       net::ReadUrlBytes(site_->SiteBase() + "/Files/BookImage/1/" + std::to_string(b.id) + ".png")
           .rfind("\x89PNG", 0),
@@ -332,23 +303,19 @@ TEST_P(ChapterListTest, EveryChapterWithTitleAndAddressOnceTheCommentIsGone) {
   const Book& b = Books().Books()[GetParam().index];
   const std::string url = site_->SiteBase() + Catalogue::ChapterFolder(b);
   const std::string page = net::FetchPage(url);
-  const std::string block =
-      net::TextBetween(page, G("请向你的朋友推荐！</p>"), G("<dt>请您记住Velto小说网的最新网址"));
   const std::string comment = site_->Options().collectComment;
   ASSERT_FALSE(comment.empty());
-  ASSERT_GE(net::Find(block, comment), 1);
-  const auto chapters = net::AllMatches(kChapterRow, net::ReplaceAll(block, comment, ""));
+  ASSERT_GE(net::Find(page, comment), 1);
+  const auto chapters = reader::ParseChapterList(page, comment);
   ASSERT_EQ(chapters.size(), static_cast<size_t>(b.chapterCount));
   for (int n = 1; n <= b.chapterCount; ++n) {
-    const std::string& m = chapters[n - 1];
-    ASSERT_EQ(net::TextBetween(m, "title=\"", "\">"), Books().ChapterTitle(b, n)) << n;
-    ASSERT_EQ(net::TextBetween(m, "href=\"", "\" title="),
-              std::to_string(Catalogue::ChapterId(b, n)) + ".shtml")
-        << n;
+    const reader::ChapterRow& row = chapters[n - 1];
+    ASSERT_EQ(row.title, Books().ChapterTitle(b, n)) << n;
+    ASSERT_EQ(row.address, std::to_string(Catalogue::ChapterId(b, n)) + ".shtml") << n;
   }
-  // Left in, the comment merges rows: that is what the setting is for.
+  // Left in, the comment spoils rows: that is what the setting is for.
   if (b.chapterCount >= 4) {
-    EXPECT_LT(net::AllMatches(kChapterRow, block).size(), chapters.size());
+    EXPECT_LT(reader::ParseChapterList(page, "").size(), chapters.size());
   }
 }
 
@@ -387,7 +354,7 @@ TEST_P(ChapterPageTest, CleanedTextIsTheChapterWithoutWatermarks) {
   for (const std::string& p : Books().ChapterParagraphs(b, n))
     expected += "&nbsp;&nbsp;&nbsp;&nbsp;" + p + "<br><br>";
   expected += "<br><br>";
-  EXPECT_EQ(CleanChapterText(page), expected);
+  EXPECT_EQ(reader::CleanChapterText(page), expected);
   EXPECT_EQ(net::TextBetween(page, "<h1>", "</h1>"), Books().ChapterTitle(b, n));
 }
 

@@ -205,7 +205,8 @@ TEST_F(HeadlessWindowLayerTest, PicturesKeepOnlyPictureBytes) {
   };
   for (const Case& c :
        {Case{std::string("\xFF\xD8\xFF\xE0jfif", 8), true}, Case{"BM\x36\0\0\0", true},
-        Case{"GIF89a..", true}, Case{"<html>404</html>", false}, Case{"", false}}) {
+        Case{"GIF89a..", true}, Case{"\x89PNG\r\n\x1A\n", true}, Case{"<html>404</html>", false},
+        Case{"", false}}) {
     ui.SetPicture(kBook, cover, "GIF87a");
     ui.SetPicture(kBook, cover, c.bytes);
     EXPECT_EQ(ui.Picture(kBook, cover), c.kept ? c.bytes : "") << c.bytes;

@@ -404,6 +404,45 @@ TEST_P(WindowLayerContract, WorkerWritesWhileTheWindowThreadProcessesEvents) {
   EXPECT_FALSE(ui().Visible(kMain, G("加载中_")));
 }
 
+TEST_P(WindowLayerContract, BatchedWritesOfAWorkerAreDoneWhenItReturns) {
+  ui().LoadWindow(kMain);
+  const std::string page = G("页码_"), list = G("超级列表框1");
+  std::atomic<bool> done{false};
+  std::atomic<bool> seenAtReturn{false};
+  ui().StartWorker([&] {
+    ui().Batch([&] {
+      ui().SetVisible(kMain, G("加载中_"), true);
+      ui().SetText(kMain, page, "3/20");
+      const int row = ui().AppendRow(kMain, list);
+      ui().SetCell(kMain, list, row, 0, ui().Text(kMain, page));  // reads inside see the writes
+    });
+    seenAtReturn = ui().Visible(kMain, G("加载中_")) && ui().Text(kMain, page) == "3/20" &&
+                   ui().Cell(kMain, list, 0, 0) == "3/20";
+    done = true;
+  });
+  ASSERT_TRUE(PumpUntil(done));
+  EXPECT_TRUE(seenAtReturn);
+  // From the window thread too.
+  ui().Batch([&] { ui().SetText(kMain, page, "4/20"); });
+  EXPECT_EQ(ui().Text(kMain, page), "4/20");
+}
+
+TEST_P(WindowLayerContract, APreparedBrowserBoxShowsNothingUntilItNavigates) {
+  ui().LoadWindow("BookWindow");
+  const std::string box = G("超文本浏览框1");
+  std::atomic<bool> done{false};
+  ui().StartWorker([&] {
+    ui().PrepareBrowser("BookWindow", box);  // from the book's worker, as the reader does
+    done = true;
+  });
+  ASSERT_TRUE(PumpUntil(done));
+  ui().ProcessPendingEvents();
+  EXPECT_EQ(ui().BrowserAddress("BookWindow", box), "");
+  ui().PrepareBrowser("BookWindow", G("分组框1"));  // no browser box: nothing happens
+  ui().PrepareBrowser("NoSuchWindow", box);
+  ui().ProcessPendingEvents();
+}
+
 TEST_P(WindowLayerContract, ConcurrentWorkersEachGetTheirOwnRows) {
   ui().LoadWindow(kMain);
   const std::string list = G("超级列表框1");

@@ -52,7 +52,8 @@ bool IsOneLineEdit(ControlKind kind) {
 }
 
 bool IsPicture(std::string_view bytes) {
-  return bytes.starts_with("\xFF\xD8") || bytes.starts_with("BM") || bytes.starts_with("GIF8");
+  return bytes.starts_with("\xFF\xD8") || bytes.starts_with("BM") || bytes.starts_with("GIF8") ||
+         bytes.starts_with("\x89PNG");
 }
 
 // "file:///" and the path with forward slashes.
@@ -349,6 +350,17 @@ std::string HeadlessWindowLayer::BrowserAddress(std::string_view window, std::st
   return Read(window, browser, std::string(), [](Control& c) { return c.address; });
 }
 
+void HeadlessWindowLayer::PrepareBrowser(std::string_view window, std::string_view browser) {
+  Write(window, browser, [this](Control& c) {
+    if (c.kind == ControlKind::BrowserBox) ++preparedBrowsers_;
+  });
+}
+
+int HeadlessWindowLayer::PreparedBrowsers() {
+  std::lock_guard lock(mu_);
+  return preparedBrowsers_;
+}
+
 // --- windows ---
 
 void HeadlessWindowLayer::LoadWindow(std::string_view window) {
@@ -516,6 +528,9 @@ void HeadlessWindowLayer::OpenAddress(std::string_view url) {
   std::lock_guard lock(mu_);
   opened_.emplace_back(url);
 }
+
+// Every operation here is immediate from any thread: the writes need no trip.
+void HeadlessWindowLayer::Batch(const std::function<void()>& writes) { writes(); }
 
 void HeadlessWindowLayer::StartWorker(std::function<void()> procedure) {
   std::lock_guard lock(workersMu_);

@@ -112,6 +112,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   // next ProcessPendingEvents on the window thread, as a real page load would.
   void Navigate(std::string_view window, std::string_view browser, std::string_view path) override;
   std::string BrowserAddress(std::string_view window, std::string_view browser) override;
+  // Recorded (PreparedBrowsers); there is no engine to start.
+  void PrepareBrowser(std::string_view window, std::string_view browser) override;
 
   void LoadWindow(std::string_view window) override;
   void DestroyWindow(std::string_view window) override;
@@ -129,6 +131,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   // Recorded; answered by AnswerMessageBox or SetMessageBoxHandler (none scripted: 1, OK).
   int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) override;
   void OpenAddress(std::string_view url) override;
+  void Batch(const std::function<void()>& writes) override;
   void StartWorker(std::function<void()> procedure) override;
   void ProcessPendingEvents() override;
   Point MousePosition() override;
@@ -211,6 +214,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::string Picture(std::string_view window, std::string_view control);
   // How often the window was created (loaded while not open).
   int CreatedCount(std::string_view window);
+  // How often a browser box was asked to prepare its engine.
+  int PreparedBrowsers();
 
  private:
   struct Control;
@@ -255,6 +260,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::vector<Skin> skins_;
   std::function<std::intptr_t(const SentMessage&)> messageHandler_;
   std::vector<SentMessage> sent_;
+  int preparedBrowsers_ = 0;
 
   std::mutex workersMu_;
   std::vector<std::thread> workers_;

@@ -2,6 +2,10 @@
 // The browser box as the window layer sees it. Qt WebEngine is big and slow to load, so the
 // box lives in its own module that the layer loads only when a window first needs one; this
 // header is everything the two sides share (inline only, no Qt meta-objects across the edge).
+//
+// The box shows the program's own pages (local files it navigates to), whose content comes
+// from the site. Such a page may not read other local files, run plugins or take the box to a
+// local file of its choosing; a web link the user follows opens in the default browser.
 
 #include <QPoint>
 #include <QString>
@@ -19,6 +23,8 @@ struct BrowserEvents {
   std::function<void(int virtualKey)> keyReleased;  // inside the page
   std::function<void(QPoint at)> rightButtonPressed;
   std::function<void(QPoint at)> rightButtonReleased;
+  // A link the user followed out of the page's folder: for the default browser, never the box.
+  std::function<void(const QString& url)> linkClicked;
 };
 
 class BrowserBox {
@@ -26,8 +32,11 @@ class BrowserBox {
   virtual ~BrowserBox() = default;
   // The box's widget; its parent owns it (and with it this object).
   virtual QWidget* Widget() = 0;
+  // Shows the address: the only way a local file comes into the box.
   virtual void Navigate(const QUrl& url) = 0;
   virtual QUrl Address() const = 0;
+  // Makes what the first page needs (the engine started, its view and page), showing nothing.
+  virtual void Prepare() {}
 };
 
 // The module's one export.

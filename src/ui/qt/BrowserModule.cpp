@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QOpenGLContext>
+#include <QResizeEvent>
+#include <QWidget>
 
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
+#include <future>
 
 // QtGui's own setter of the context that every OpenGL context shares with (qopenglcontext.cpp).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -19,11 +22,11 @@ std::atomic<bool> loaded{false};
 
 // The engine draws through OpenGL contexts shared with one global context. Qt makes that
 // context at start when asked (Qt::AA_ShareOpenGLContexts), which loads the whole OpenGL
-// stack into every start (on X11 some 60 ms and 57 MB); made here, it costs nothing until
-// a window needs the engine. Without OpenGL (offscreen) the context stays invalid and the
-// engine renders in software.
+// stack into every start (on X11 some 60 ms and 57 MB); made here, before the engine's first
+// view (at its first page, or when the book window prepares it), it costs nothing until then.
+// Without OpenGL (offscreen) the context stays invalid and the engine renders in software.
+// GUI thread.
 void ShareOpenGLContexts() {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // what the engine checks
   if (QOpenGLContext::globalShareContext()) return;
   auto* context = new QOpenGLContext;  // lives as long as the program
   context->setFormat(QSurfaceFormat::defaultFormat());
@@ -32,33 +35,83 @@ void ShareOpenGLContexts() {
 }
 
 // Where the install puts it (the program's module folder, found from the program's own
-// folder), else where the build put it.
-CreateBrowserBoxFunction LoadFactory() {
-  static CreateBrowserBoxFunction factory = []() -> CreateBrowserBoxFunction {
-    const QString installed =
-        QCoreApplication::applicationDirPath() +
-        QStringLiteral("/" ZORVIK_MODULE_DIR_FROM_PROGRAM "/" ZORVIK_BROWSER_MODULE_NAME);
-    for (const QString& path : {installed, QStringLiteral(ZORVIK_BROWSER_MODULE_PATH)}) {
-      if (!QFile::exists(path)) continue;
-      ShareOpenGLContexts();
-      void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-      if (!module) {
-        std::fprintf(stderr, "zorvik: cannot load the browser module: %s\n", dlerror());
-        continue;
-      }
-      loaded = true;  // the module stays loaded for the program's life
-      return reinterpret_cast<CreateBrowserBoxFunction>(dlsym(module, kCreateBrowserBoxSymbol));
+// folder), else where the build put it. Any thread.
+CreateBrowserBoxFunction LoadModule() {
+  const QString installed =
+      QCoreApplication::applicationDirPath() +
+      QStringLiteral("/" ZORVIK_MODULE_DIR_FROM_PROGRAM "/" ZORVIK_BROWSER_MODULE_NAME);
+  for (const QString& path : {installed, QStringLiteral(ZORVIK_BROWSER_MODULE_PATH)}) {
+    if (!QFile::exists(path)) continue;
+    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      std::fprintf(stderr, "zorvik: cannot load the browser module: %s\n", dlerror());
+      continue;
     }
-    return nullptr;
+    loaded = true;  // the module stays loaded for the program's life
+    return reinterpret_cast<CreateBrowserBoxFunction>(dlsym(module, kCreateBrowserBoxSymbol));
+  }
+  return nullptr;
+}
+
+// The module, loading on its own thread from the first call on. GUI thread.
+std::shared_future<CreateBrowserBoxFunction> Factory() {
+  static const std::shared_future<CreateBrowserBoxFunction> factory = [] {
+    // What the engine's libraries check as they load, so they do not warn that the attribute
+    // was not set before the application was made.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return std::async(std::launch::async, LoadModule).share();
   }();
   return factory;
 }
 
+// The box the layer holds: its own widget, with the engine's view made inside on the first
+// navigation and kept filling it. Until then it has no address.
+class LazyBrowserBox final : public QWidget, public BrowserBox {
+ public:
+  LazyBrowserBox(QWidget* parent, BrowserEvents events)
+      : QWidget(parent), events_(std::move(events)), factory_(Factory()) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+  QWidget* Widget() override { return this; }
+  void Navigate(const QUrl& url) override {
+    if (BrowserBox* view = View()) view->Navigate(url);
+  }
+  QUrl Address() const override { return view_ ? view_->Address() : QUrl(); }
+  void Prepare() override { View(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    if (view_) view_->Widget()->setGeometry(QRect(QPoint(), e->size()));
+    QWidget::resizeEvent(e);
+  }
+
+ private:
+  BrowserBox* View() {
+    if (view_ || tried_) return view_;
+    tried_ = true;
+    CreateBrowserBoxFunction create = factory_.get();
+    if (!create) return nullptr;
+    ShareOpenGLContexts();
+    view_ = create(this, std::move(events_));
+    QWidget* w = view_->Widget();
+    w->setGeometry(rect());
+    w->setAccessibleName(accessibleName());
+    setFocusProxy(w);
+    w->show();
+    return view_;
+  }
+
+  BrowserEvents events_;
+  std::shared_future<CreateBrowserBoxFunction> factory_;
+  BrowserBox* view_ = nullptr;  // a child widget
+  bool tried_ = false;
+};
+
 }  // namespace
 
 BrowserBox* CreateBrowserBox(QWidget* parent, BrowserEvents events) {
-  CreateBrowserBoxFunction factory = LoadFactory();
-  return factory ? factory(parent, std::move(events)) : nullptr;
+  return new LazyBrowserBox(parent, std::move(events));
 }
 
 bool BrowserModuleLoaded() { return loaded; }

@@ -1,11 +1,14 @@
 #pragma once
-// Loads the browser box module the first time a browser box is made.
+// The browser box as the layer makes it: a plain widget at once, the engine's view inside it
+// on the first navigation or when it is asked to prepare. The engine's module starts loading on a
+// thread of its own when the first box is made, so that neither its loading nor the engine's start
+// holds up the window that is opening.
 
 #include "ui/qt/BrowserBox.h"
 
 namespace zorvik::ui::qt {
 
-// A new browser box, or nullptr when the module cannot be loaded.
+// A new browser box. Without the module the box stays empty.
 BrowserBox* CreateBrowserBox(QWidget* parent, BrowserEvents events);
 
 // Whether the browser engine has been loaded into this process.

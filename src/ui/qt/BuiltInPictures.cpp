@@ -1,9 +1,9 @@
 #include "ui/qt/BuiltInPictures.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/ChevronPictures.h"
 #include "ui/Layout.h"
 
 namespace zorvik::ui::qt {
@@ -49,24 +49,13 @@ QPixmap LoadingPanel() {
   return p;
 }
 
-// Two chevrons, pure red with light-red edges, on grey; 24-bit as the originals.
+// The side-panel switch's pictures are the program's own bitmaps (ui/ChevronPictures).
 QPixmap Chevrons(bool pointLeft) {
-  QImage img(16, 13, QImage::Format_RGB888);
-  img.fill(kPanelGrey);
-  const QColor red(255, 0, 0), edge(255, 160, 160);
-  for (int chevron = 0; chevron < 2; ++chevron) {
-    for (int row = 0; row < 13; ++row) {
-      const int depth = 6 - std::abs(row - 6);  // 0 at the ends, 6 at the tip
-      const int x = 2 + chevron * 6 + (pointLeft ? 6 - depth : depth);
-      img.setPixelColor(x, row, red);
-      if (x + 1 < 16) img.setPixelColor(x + 1, row, red);
-      if (x - 1 >= 0 && img.pixelColor(x - 1, row) == kPanelGrey)
-        img.setPixelColor(x - 1, row, edge);
-      if (x + 2 < 16 && img.pixelColor(x + 2, row) == kPanelGrey)
-        img.setPixelColor(x + 2, row, edge);
-    }
-  }
-  return QPixmap::fromImage(img);
+  const std::string bytes = ChevronsBitmap(pointLeft);
+  QPixmap p;
+  p.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()),
+                 "BMP");
+  return p;
 }
 
 }  // namespace

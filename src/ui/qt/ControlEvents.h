@@ -31,6 +31,8 @@ class ControlEventSink {
   virtual void LinkClicked(const std::string& window, const std::string& control) = 0;
   // The user asked to close the window.
   virtual void WindowClosing(const std::string& window) = 0;
+  // A link the user followed in a browser box's page, for the default browser.
+  virtual void BrowserLinkFollowed(const std::string& url) = 0;
 };
 
 class ControlEvents final : public QObject {

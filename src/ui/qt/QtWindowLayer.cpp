@@ -446,6 +446,13 @@ std::string QtWindowLayer::BrowserAddress(std::string_view window, std::string_v
   });
 }
 
+void QtWindowLayer::PrepareBrowser(std::string_view window, std::string_view browser) {
+  gui_.Post([this, w = std::string(window), b = std::string(browser)] {
+    QtControl* c = FindControl(w, b);
+    if (c && c->browser) c->browser->Prepare();
+  });
+}
+
 // --- Windows ---
 
 void QtWindowLayer::LoadWindow(std::string_view window) {
@@ -585,6 +592,10 @@ void QtWindowLayer::SetOpenAddressHandler(std::function<void(const std::string&)
   gui_.Run([&] { openAddress_ = std::move(handler); });
 }
 
+void QtWindowLayer::Batch(const std::function<void()>& writes) {
+  gui_.Run([&] { writes(); });  // inside, every operation finds itself on the GUI thread
+}
+
 void QtWindowLayer::StartWorker(std::function<void()> procedure) {
   ++*runningWorkers_;
   std::thread([count = runningWorkers_, procedure = std::move(procedure)] {
@@ -651,6 +662,10 @@ bool QtWindowLayer::EnterInEdit(const std::string& window, QWidget* edit) {
     return true;
   }
   return false;
+}
+
+void QtWindowLayer::BrowserLinkFollowed(const std::string& url) {
+  if (!tearingDown_) OpenLink(url);
 }
 
 void QtWindowLayer::LinkClicked(const std::string& window, const std::string& control) {

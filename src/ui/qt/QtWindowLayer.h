@@ -73,6 +73,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   void AppendText(std::string_view window, std::string_view edit, std::string_view text) override;
   void Navigate(std::string_view window, std::string_view browser, std::string_view path) override;
   std::string BrowserAddress(std::string_view window, std::string_view browser) override;
+  void PrepareBrowser(std::string_view window, std::string_view browser) override;
 
   void LoadWindow(std::string_view window) override;
   void DestroyWindow(std::string_view window) override;
@@ -86,6 +87,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
 
   int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) override;
   void OpenAddress(std::string_view url) override;
+  void Batch(const std::function<void()>& writes) override;
   void StartWorker(std::function<void()> procedure) override;
   void ProcessPendingEvents() override;
   Point MousePosition() override;
@@ -110,6 +112,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   bool EnterInEdit(const std::string& window, QWidget* edit) override;
   void LinkClicked(const std::string& window, const std::string& control) override;
   void WindowClosing(const std::string& window) override;
+  void BrowserLinkFollowed(const std::string& url) override;
 
   QtWindow* FindWindow(std::string_view window) const;
   QtControl* FindControl(std::string_view window, std::string_view control) const;

@@ -1,12 +1,22 @@
 // The browser box module: a Qt WebEngine view that reports load, status, keys and right
-// clicks to the window layer and never shows the engine's own context menu.
+// clicks to the window layer and never shows the engine's own context menu. Its page shows
+// the program's local files and keeps them apart: no access to other local files, no plugins,
+// no navigation to a local file that the program did not ask for, and web links the user
+// follows go to the default browser.
 
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include "ui/qt/BrowserBox.h"
@@ -42,22 +52,113 @@ int VirtualKey(const QKeyEvent& e) {
   return 0;
 }
 
+bool IsWeb(const QUrl& url) {
+  return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// How long after the user's click or key a navigation counts as the user's own: a page's
+// script may start navigations at any time, but only the user's links leave the box.
+constexpr qint64 kUserActionMs = 1500;
+
+// Every request for a local file but the page's own document is refused, whatever the page
+// asks for it (frame, image, style, script, fetch).
+class LocalFileGuard final : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (info.requestUrl().isLocalFile() &&
+        info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+      info.block(true);
+  }
+};
+
+class ReaderPage final : public QWebEnginePage {
+ public:
+  ReaderPage(QObject* parent, std::function<void(const QUrl&)> openOutside)
+      : QWebEnginePage(parent), openOutside_(std::move(openOutside)) {
+    QWebEngineSettings* s = settings();
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    // One guard for every page, kept to the program's end: it keeps nothing, and the engine
+    // may still consult it for a request in flight while a page goes.
+    static LocalFileGuard* const guard = new LocalFileGuard;
+    setUrlRequestInterceptor(guard);
+    // A new window is never made; one the user asked for shows in the default browser.
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) {
+              if (request.isUserInitiated()) LeaveFor(request.requestedUrl());
+            });
+  }
+
+  // The program's own navigation: the one local file a page may not choose.
+  void Show(const QUrl& url) {
+    expected_ = url;
+    load(url);
+  }
+
+  // A click or key of the user's in the page, which the links that follow may answer.
+  void UserAction() { userActionAt_ = QDateTime::currentMSecsSinceEpoch(); }
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+    if (!isMainFrame) return !url.isLocalFile();  // frames may show web pages, never files
+    if (!expected_.isEmpty() && url == expected_) {
+      expected_.clear();
+      folder_ = FolderOf(url);
+      return true;
+    }
+    const bool byUser =
+        (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) &&
+        QDateTime::currentMSecsSinceEpoch() - userActionAt_ < kUserActionMs;
+    if (url.isLocalFile() && !folder_.isEmpty() && FolderOf(url) == folder_) {
+      // Another page of the same folder: when the user follows a link there, or goes back.
+      return byUser || type == NavigationTypeBackForward || type == NavigationTypeReload;
+    }
+    if (byUser) LeaveFor(url);
+    return false;
+  }
+
+ private:
+  static QString FolderOf(const QUrl& url) {
+    if (!url.isLocalFile()) return {};
+    return QDir::cleanPath(QFileInfo(url.toLocalFile()).absolutePath());
+  }
+
+  void LeaveFor(const QUrl& url) {
+    if (IsWeb(url) && openOutside_) openOutside_(url);
+  }
+
+  std::function<void(const QUrl&)> openOutside_;
+  QUrl expected_;
+  QString folder_;  // the folder of the program's last page
+  qint64 userActionAt_ = 0;
+};
+
 class WebBrowserBox final : public QWebEngineView, public BrowserBox {
  public:
   WebBrowserBox(QWidget* parent, BrowserEvents events)
       : QWebEngineView(parent), events_(std::move(events)) {
     setContextMenuPolicy(Qt::PreventContextMenu);
+    page_ = new ReaderPage(this, [this](const QUrl& url) {
+      if (events_.linkClicked) events_.linkClicked(url.toString());
+    });
+    setPage(page_);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool) {
       WatchFocusProxy();
       if (events_.documentComplete) events_.documentComplete(url().toString());
     });
-    connect(page(), &QWebEnginePage::linkHovered, this, [this](const QString& link) {
+    connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& link) {
       if (events_.statusTextChanged) events_.statusTextChanged(link);
     });
   }
 
   QWidget* Widget() override { return this; }
-  void Navigate(const QUrl& url) override { setUrl(url); }
+  void Navigate(const QUrl& url) override { page_->Show(url); }
   QUrl Address() const override { return url(); }
 
  protected:
@@ -67,6 +168,12 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched != proxy_) return QWebEngineView::eventFilter(watched, e);
     switch (e->type()) {
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+          page_->UserAction();
+        return false;
+      }
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(e);
         if (!key->isAutoRepeat() && events_.keyReleased) {
@@ -77,6 +184,10 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton) {
+          if (e->type() == QEvent::MouseButtonRelease) page_->UserAction();
+          return false;
+        }
         if (mouse->button() != Qt::RightButton) return false;
         const QPoint at = mapFromGlobal(mouse->globalPosition().toPoint());
         const auto& report = e->type() == QEvent::MouseButtonPress ? events_.rightButtonPressed
@@ -105,6 +216,7 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
   }
 
   BrowserEvents events_;
+  ReaderPage* page_ = nullptr;  // a child of the view
   QPointer<QWidget> proxy_;
 };
 

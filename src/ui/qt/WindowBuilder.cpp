@@ -214,9 +214,9 @@ QWidget* WindowBuilder::MakeBrowserBox(QtControl& control, QtWindow& window, QWi
       .keyReleased = [raise](int vk) { raise(EventKind::KeyReleased, {}, {}, vk); },
       .rightButtonPressed = [raise](QPoint at) { raise(EventKind::RightButtonPressed, {}, at); },
       .rightButtonReleased = [raise](QPoint at) { raise(EventKind::RightButtonReleased, {}, at); },
+      .linkClicked = [&sink](const QString& url) { sink.BrowserLinkFollowed(ToGbk(url)); },
   };
   control.browser = CreateBrowserBox(parent, std::move(events));
-  if (!control.browser) return new QWidget(parent);  // no engine: an empty box
   QWidget* view = control.browser->Widget();
   view->setAccessibleName(FromGbk(control.name));
   return view;

@@ -69,7 +69,7 @@ const std::map<ControlKind, const char*> kClassOfKind = {
     {ControlKind::Canvas, "QWidget"},
     {ControlKind::LinkBox, "QLabel"},
     {ControlKind::ListView, "QTreeWidget"},
-    {ControlKind::BrowserBox, "QWebEngineView"},
+    {ControlKind::BrowserBox, "QWidget"},  // the engine's view comes inside with the first page
 };
 
 const std::map<std::string, QSize> kPictureSizes = {
@@ -252,9 +252,9 @@ TEST_F(QtWindowLayerTest, BrowserEngineStartsOnlyWithTheBookWindow) {
     ui.LoadWindow(window);
     EXPECT_FALSE(qt::BrowserModuleLoaded()) << window;
   }
+  // It loads beside the opening book window, not in its way.
   ui.LoadWindow(kBook);
-  EXPECT_TRUE(qt::BrowserModuleLoaded());
-  EXPECT_TRUE(W(kBook, G("超文本浏览框1"))->inherits("QWebEngineView"));
+  EXPECT_TRUE(PumpUntil([] { return qt::BrowserModuleLoaded(); }));
 }
 
 QByteArray Encoded(const char* format, QSize size) {
@@ -278,6 +278,13 @@ TEST_F(QtWindowLayerTest, PictureBoxesShowPictureBytesAndDropAnythingElse) {
   const Case cases[] = {
       {"BMP", Encoded("BMP", {90, 120}), {90, 120}},
       {"JPEG", Encoded("JPG", {100, 125}), {100, 125}},
+      {"PNG", Encoded("PNG", {80, 110}), {80, 110}},
+      {"GIF",
+       QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04"
+                  "\x01\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                  "\x44\x01\x00\x3b",
+                  43),
+       {1, 1}},
       {"a larger one is scaled into the box", Encoded("BMP", {210, 260}), {105, 130}},
       {"not a picture", QByteArray("<html>404</html>"), {0, 0}},
   };
@@ -516,7 +523,10 @@ TEST_F(QtWindowLayerTest, BrowserBoxReportsTheLoadedPageAndItsKeys) {
   EXPECT_EQ(seen[0].text, address);
   EXPECT_EQ(ui.BrowserAddress(kBook, box), address);
 
-  QWidget* proxy = W(kBook, box)->focusProxy();
+  QWidget* view = W(kBook, box)->focusProxy();
+  ASSERT_NE(view, nullptr) << "no engine view in the box";
+  EXPECT_TRUE(view->inherits("QWebEngineView"));
+  QWidget* proxy = view->focusProxy();
   ASSERT_NE(proxy, nullptr) << "the page has no input widget";
   seen.clear();
   for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Return}) QTest::keyClick(proxy, key);

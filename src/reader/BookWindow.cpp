@@ -1,0 +1,156 @@
+#include "reader/BookWindow.h"
+
+#include "net/Gbk.h"
+#include "reader/BookWindowNames.h"
+#include "reader/CacheFiles.h"
+#include "reader/ReaderLayout.h"
+#include "reader/SpecialFolder.h"
+#include "ui/ChevronPictures.h"
+
+namespace zorvik::reader {
+
+using namespace names;
+using ui::EventKind;
+
+BookWindow::BookWindow(const app::Context& ctx, BookWindowHooks hooks)
+    : ctx_(ctx), hooks_(std::move(hooks)) {}
+
+void BookWindow::Created() {
+  cacheFolder_ = CacheFolderPath();
+  MakePrivateFolder(cacheFolder_);  // a failure shows when a chapter cannot be written
+  if (hooks_.stripeChapterList) hooks_.stripeChapterList();
+  // The worker's first step, taken here: the window thread is about to paint the new window,
+  // and the book page's fetch need not wait for that.
+  ctx_.ui.SetVisible(kBookWindow, InfoLoading(), true);
+  const int session = ++session_;
+  ctx_.ui.StartWorker([self = shared_from_this(), session] { self->LoadBookInfo(session); });
+  ToggleSidePanel();  // a closed window left the toggle at 0: the panel shows
+  if (hooks_.loadBookTicker) hooks_.loadBookTicker();
+}
+
+void BookWindow::WillBeDestroyed() {
+  ctx_.state.sidePanelToggle.Set(0);
+  keys_ = false;
+  menu_ = false;
+  ++session_;
+}
+
+void BookWindow::Layout() {
+  ui::WindowLayer& ui = ctx_.ui;
+  const ui::Size client = ui.ClientSize(kBookWindow);
+  LayoutInput in;
+  in.clientWidth = client.width;
+  in.clientHeight = client.height;
+  in.outerHeight = ui.OuterSize(kBookWindow).height;
+  in.panelHidden = ctx_.state.sidePanelHidden.Get() == 1;
+  in.sidePanelWidth = ui.Width(kBookWindow, SidePanel());
+  in.backLeft = ui.Left(kBookWindow, BackLabel());
+  in.backWidth = ui.Width(kBookWindow, BackLabel());
+  in.previousWidth = ui.Width(kBookWindow, PreviousLabel());
+  for (const ControlMove& m : LayoutBookWindow(in))
+    ui.Move(kBookWindow, m.control, m.left, m.top, m.width, m.height);
+}
+
+void BookWindow::ToggleSidePanel() {
+  const bool hide = ctx_.state.sidePanelToggle.Get() == 1;
+  // The picture shows where a click moves the panel: left brings it back, right pushes it out.
+  ctx_.ui.SetPicture(kBookWindow, PanelSwitch(), ui::ChevronsBitmap(hide));
+  ctx_.state.sidePanelToggle.Set(hide ? 0 : 1);
+  ctx_.state.sidePanelHidden.Set(hide ? 1 : 0);
+  Layout();
+}
+
+void BookWindow::BackToIntroduction() {
+  // The information lies under the reader: hiding the reader shows it again.
+  ctx_.ui.SetVisible(kBookWindow, ReaderGroup(), false);
+}
+
+void BookWindow::DocumentComplete() {
+  keys_ = true;
+  menu_ = true;
+}
+
+void BookWindow::StatusTextChanged() { menu_ = true; }
+
+void BookWindow::KeyReleased(int key) {
+  if (!keys_) return;
+  switch (key) {
+    case kKeyLeft:
+      PreviousChapter();
+      break;
+    case kKeyRight:
+      NextChapter();
+      break;
+    case kKeyEnter:
+      BackToIntroduction();
+      break;
+    default:
+      break;
+  }
+}
+
+void BookWindow::RightButtonPressed() {
+  if (!menu_) return;
+  // At the pointer as it is now, wherever in the page the click was.
+  ctx_.ui.PopupMenu(kBookWindow, PageMenu(), ctx_.ui.MousePosition());
+}
+
+void BookWindow::MenuItem(int index) {
+  switch (index) {
+    case kSetBookmarkItem:
+      if (hooks_.setBookmark) hooks_.setBookmark();
+      break;
+    case kPreviousItem:
+      PreviousChapter();
+      break;
+    case kNextItem:
+      NextChapter();
+      break;
+    case kAboutItem:
+      ctx_.ui.OpenAddress(ctx_.settings.serviceBase + "/archives/166");
+      break;
+    default:
+      break;
+  }
+}
+
+void BookWindow::Register() {
+  ui::WindowLayer& ui = ctx_.ui;
+  const auto self = shared_from_this();
+  auto on = [&](const std::string& control, EventKind kind, auto action) {
+    ui.On(kBookWindow, control, kind, [self, action](const ui::Event& e) { action(*self, e); });
+  };
+  on("", EventKind::Created, [](BookWindow& w, const ui::Event&) { w.Created(); });
+  on("", EventKind::WillBeDestroyed, [](BookWindow& w, const ui::Event&) { w.WillBeDestroyed(); });
+  on("", EventKind::SizeChanged, [](BookWindow& w, const ui::Event&) { w.Layout(); });
+  on(PanelSwitch(), EventKind::LeftButtonReleased,
+     [](BookWindow& w, const ui::Event&) { w.ToggleSidePanel(); });
+  on(BackLabel(), EventKind::LeftButtonReleased,
+     [](BookWindow& w, const ui::Event&) { w.BackToIntroduction(); });
+  on(PreviousLabel(), EventKind::LeftButtonReleased,
+     [](BookWindow& w, const ui::Event&) { w.PreviousChapter(); });
+  on(NextLabel(), EventKind::LeftButtonReleased,
+     [](BookWindow& w, const ui::Event&) { w.NextChapter(); });
+  on(ChapterList(), EventKind::DoubleClicked,
+     [](BookWindow& w, const ui::Event&) { w.ShowSelectedChapter(); });
+  on(ReloadList(), EventKind::LeftButtonReleased,
+     [](BookWindow& w, const ui::Event&) { w.ReloadChapterList(); });
+  on(DownloadAgain(), EventKind::LeftButtonReleased,
+     [](BookWindow& w, const ui::Event&) { w.ShowSelectedChapter(); });
+  on(Browser(), EventKind::DocumentComplete,
+     [](BookWindow& w, const ui::Event&) { w.DocumentComplete(); });
+  on(Browser(), EventKind::StatusTextChanged,
+     [](BookWindow& w, const ui::Event&) { w.StatusTextChanged(); });
+  on(Browser(), EventKind::KeyReleased,
+     [](BookWindow& w, const ui::Event& e) { w.KeyReleased(e.key); });
+  on(Browser(), EventKind::RightButtonPressed,
+     [](BookWindow& w, const ui::Event&) { w.RightButtonPressed(); });
+  on(PageMenu(), EventKind::MenuItem,
+     [](BookWindow& w, const ui::Event& e) { w.MenuItem(e.index); });
+}
+
+void Install(const app::Context& ctx, BookWindowHooks hooks) {
+  std::make_shared<BookWindow>(ctx, std::move(hooks))->Register();
+}
+
+}  // namespace zorvik::reader

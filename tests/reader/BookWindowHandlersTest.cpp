@@ -1,0 +1,542 @@
+// The book window driven as a user would, through the in-memory window layer, against the demo
+// site on loopback: information, chapters, navigation, keys, menu, layout and bad input.
+#include "reader/BookWindowHandlers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "Catalogue.h"
+#include "DemoSite.h"
+#include "TempFolder.h"
+#include "net/Fetch.h"
+#include "net/Gbk.h"
+#include "net/Text.h"
+#include "reader/BookWindowNames.h"
+#include "reader/ChapterText.h"
+#include "ui/ChevronPictures.h"
+#include "ui/headless/HeadlessWindowLayer.h"
+
+namespace zorvik::reader {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace names;
+using net::Gbk;
+using ui::EventKind;
+
+std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every file under the folder, by path relative to it.
+std::set<std::string> FilesUnder(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (!e.is_directory()) files.insert(fs::relative(e.path(), folder).string());
+  }
+  return files;
+}
+
+class BookWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cookies_ = new test::TempFolder;
+    net::SetCookieFile(*cookies_ / "cookies.txt");
+  }
+  static void TearDownTestSuite() {
+    delete cookies_;
+    cookies_ = nullptr;
+  }
+  void SetUp() override { ::setenv("XDG_DATA_HOME", data_.Path().c_str(), 1); }
+  void TearDown() override {
+    if (ui_) ui_->WaitForWorkers();
+    net::SetTimeLimits(60, 30);
+  }
+
+  void Start(demo::DemoSiteOptions options = {}, BookWindowHooks hooks = {}) {
+    site_ = std::make_unique<demo::DemoSite>(options);
+    ASSERT_TRUE(site_->Start()) << site_->Error();
+    settings_ = app::Settings::Defaults();
+    settings_.siteBase = site_->SiteBase();
+    settings_.serviceBase = site_->ServiceBase();
+    ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+    ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+    Install(*ctx_, std::move(hooks));
+  }
+
+  const demo::Book& Book(int index) { return site_->Books().Books()[index]; }
+  // The double click in the main list: the row copied into the current book, then the window.
+  void Open(const demo::Book& b, std::string title = {}) {
+    state_.currentBook.Set({title.empty() ? b.title : title, "", b.author, std::to_string(b.id)});
+    ui_->LoadWindow(kBookWindow);
+    ui_->WaitForWorkers();
+  }
+  std::string Cache() const { return data_ / "zorvik"; }
+  std::string Text(const std::string& control) { return ui_->Text(kBookWindow, control); }
+  std::string Cell(int row, int column) {
+    return ui_->Cell(kBookWindow, ChapterList(), row, column);
+  }
+  int Rows() { return ui_->RowCount(kBookWindow, ChapterList()); }
+  int Selected() { return ui_->Selection(kBookWindow, ChapterList()); }
+  std::string Address() { return ui_->BrowserAddress(kBookWindow, Browser()); }
+  std::string FileAddress(const std::string& name) { return "file://" + Cache() + "/" + name; }
+  void DoubleClick(int row) {
+    ASSERT_TRUE(ui_->DoubleClick(kBookWindow, ChapterList(), row));
+    ui_->ProcessPendingEvents();  // the page's load completes
+  }
+  void Click(const std::string& control) {
+    ASSERT_TRUE(ui_->Click(kBookWindow, control));
+    ui_->WaitForWorkers();
+    ui_->ProcessPendingEvents();
+  }
+  // The left button released on a control, also one the test has not made visible first (the
+  // navigation labels before the first chapter).
+  void Release(const std::string& control) {
+    ASSERT_TRUE(ui_->Raise(kBookWindow, control, EventKind::LeftButtonReleased));
+    ui_->ProcessPendingEvents();
+  }
+  void Key(int key) {
+    ui::Event e;
+    e.key = key;
+    ui_->Raise(kBookWindow, Browser(), EventKind::KeyReleased, e);
+    ui_->ProcessPendingEvents();
+  }
+  // The page a chapter must be shown as: the service host's template with the chapter's
+  // title and its cleaned text.
+  std::string ExpectedPage(const demo::Book& b, int n) {
+    const std::string chapter =
+        net::FetchPage(site_->SiteBase() + demo::Catalogue::ChapterPath(b, n));
+    const std::string pageTemplate =
+        net::FetchPage(site_->ServiceBase() + "/ad/pagewisp/pagewisp.html");
+    return FillTemplate(pageTemplate, site_->Books().ChapterTitle(b, n), CleanChapterText(chapter));
+  }
+  static std::string ChapterName(const demo::Book& b, int n) {
+    return std::to_string(demo::Catalogue::ChapterId(b, n)) + ".shtml";
+  }
+
+  static test::TempFolder* cookies_;
+  test::TempFolder data_;
+  std::unique_ptr<demo::DemoSite> site_;
+  app::Settings settings_;
+  app::ProgramState state_;
+  std::unique_ptr<ui::HeadlessWindowLayer> ui_;
+  std::unique_ptr<app::Context> ctx_;
+};
+test::TempFolder* BookWindowTest::cookies_ = nullptr;
+
+TEST_F(BookWindowTest, OpeningABookShowsItsInformationAndChapters) {
+  std::vector<std::string> calls;
+  BookWindowHooks hooks;
+  hooks.stripeChapterList = [&] { calls.push_back("stripe"); };
+  hooks.loadBookTicker = [&] {
+    // The side panel is shown before the ticker starts.
+    EXPECT_EQ(ui_->Picture(kBookWindow, PanelSwitch()), ui::ChevronsBitmap(false));
+    calls.push_back("ticker");
+  };
+  hooks.lookupBookmark = [&](const std::string& title) {
+    calls.push_back("bookmark " + net::GbkToUtf8(title));
+    return G("第三章 烛影");
+  };
+  Start({}, hooks);
+  const demo::Book& b = Book(0);  // the book with 2,000 chapters
+  Open(b);
+
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"stripe", "ticker", "bookmark " + net::GbkToUtf8(b.title)}));
+  EXPECT_EQ(Text(""), G("阅读：《") + b.title + G("》"));
+  EXPECT_EQ(Text(Title()), G("《") + b.title + G("》"));
+  EXPECT_EQ(Text(Author()), b.author + G(" 著"));
+  EXPECT_EQ(Text(Reads()), std::to_string(b.clicks));
+  EXPECT_EQ(Text(Recommends()), std::to_string(b.recommends));
+  EXPECT_EQ(Text(Collections()), std::to_string(b.collections));
+  EXPECT_EQ(Text(Words()), std::to_string(b.words));
+  EXPECT_EQ(Text(Status()), b.completed ? G("完结") : G("连载中"));
+  EXPECT_EQ(Text(Introduction()), G("【内容介绍】\r\n\r\n    ") + b.intro);
+  EXPECT_EQ(Text(UpdateTime()), demo::Catalogue::UpdateTimeFull(b));
+  EXPECT_EQ(Text(LatestChapter()), site_->Books().ChapterTitle(b, b.chapterCount));
+  EXPECT_EQ(Text(Bookmark()), G("第三章 烛影"));
+  EXPECT_EQ(ui_->Picture(kBookWindow, Cover()),
+            net::ReadUrlBytes(site_->SiteBase() + demo::Catalogue::CoverPath(b)));
+  EXPECT_FALSE(ui_->Visible(kBookWindow, InfoLoading()));
+  EXPECT_FALSE(ui_->Visible(kBookWindow, ListLoading()));
+  EXPECT_FALSE(ui_->Visible(kBookWindow, ReaderGroup())) << "no chapter shown yet";
+  EXPECT_EQ(ui_->PreparedBrowsers(), 1) << "the engine starts once the chapters are in";
+
+  ASSERT_EQ(Rows(), 2000);
+  for (int n : {1, 2, 1000, 2000}) {
+    EXPECT_EQ(Cell(n - 1, 0), site_->Books().ChapterTitle(b, n));
+    EXPECT_EQ(Cell(n - 1, 1), ChapterName(b, n));
+  }
+  EXPECT_EQ(Selected(), -1);
+
+  const std::string site = site_->SiteBase(), id = std::to_string(b.id);
+  EXPECT_EQ(state_.chapterListUrl.Get(), site + demo::Catalogue::ChapterFolder(b));
+  EXPECT_EQ(state_.recommendUrl.Get(), site + "/User/BR" + id + ".aspx");
+  EXPECT_EQ(state_.addToShelfUrl.Get(), site + "/User/BS" + id + ".aspx");
+  EXPECT_EQ(state_.txtDownloadUrl.Get(), site + "/Book/" + id + "/txt.aspx");
+
+  struct stat st {};
+  ASSERT_EQ(::stat(Cache().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(BookWindowTest, CoversOfEveryKindAndNoneForAnotherTitle) {
+  Start();
+  for (int i = 0; i < 3; ++i) {  // JPEG, GIF, BMP
+    const demo::Book& b = Book(i + 3);
+    SCOPED_TRACE(b.id);
+    Open(b);
+    const std::string cover = ui_->Picture(kBookWindow, Cover());
+    EXPECT_FALSE(cover.empty());
+    EXPECT_EQ(cover, net::ReadUrlBytes(site_->SiteBase() + demo::Catalogue::CoverPath(b)));
+    ui_->Close(kBookWindow);
+  }
+  // The page's alt text is not this title: no cover, everything else as usual.
+  const demo::Book& b = Book(3);
+  Open(b, b.title + G("外传"));
+  EXPECT_EQ(ui_->Picture(kBookWindow, Cover()), "");
+  EXPECT_EQ(Text(Reads()), std::to_string(b.clicks));
+  EXPECT_EQ(Rows(), b.chapterCount);
+}
+
+TEST_F(BookWindowTest, AChapterIsWrittenAsItsPageAndShown) {
+  Start();
+  const demo::Book& b = Book(0);
+  Open(b);
+  DoubleClick(0);
+  const std::string name = ChapterName(b, 1);
+  const std::string page = ReadFile(Cache() + "/" + name);
+  EXPECT_EQ(page, ExpectedPage(b, 1));
+  EXPECT_GE(net::Find(page, "<h1>" + site_->Books().ChapterTitle(b, 1) + "</h1>"), 1);
+  for (const std::string& p : site_->Books().ChapterParagraphs(b, 1))
+    EXPECT_GE(net::Find(page, p), 1);
+  EXPECT_EQ(net::Find(page, "Velto"), -1);
+  EXPECT_TRUE(ui_->Visible(kBookWindow, ReaderGroup()));
+  EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 1));
+  EXPECT_EQ(Address(), FileAddress(name));
+  EXPECT_EQ(ui_->FocusedControl(kBookWindow), Browser());
+
+  // A second chapter leaves a second file; the first one shown again is written again.
+  DoubleClick(1);
+  std::ofstream(Cache() + "/" + name) << "stale";
+  DoubleClick(0);
+  EXPECT_EQ(ReadFile(Cache() + "/" + name), ExpectedPage(b, 1));
+  EXPECT_EQ(FilesUnder(Cache()), (std::set<std::string>{name, ChapterName(b, 2)}));
+  EXPECT_EQ(FilesUnder(data_.Path()),
+            (std::set<std::string>{"zorvik/" + name, "zorvik/" + ChapterName(b, 2)}));
+}
+
+TEST_F(BookWindowTest, PreviousAndNextAtBothEndsAndWithoutSelection) {
+  Start();
+  const demo::Book& b = Book(7);
+  const int last = b.chapterCount - 1;
+  Open(b);
+  // Nothing selected: previous only selects the first row.
+  Release(PreviousLabel());
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(Address(), "");
+  Release(NextLabel());
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 2)));
+  Click(PreviousLabel());
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 1)));
+  // At the first row previous changes nothing.
+  Click(PreviousLabel());
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 1)));
+  // At the last row next says so and leaves the page.
+  DoubleClick(last);
+  Click(NextLabel());
+  EXPECT_EQ(Selected(), last);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, b.chapterCount)));
+  EXPECT_EQ(
+      ui_->MessageBoxes(),
+      (std::vector<ui::MessageBoxRecord>{{G("已经是最后一章!"), ui::kMbOk, G("信息："), true}}));
+}
+
+TEST_F(BookWindowTest, NextWithoutAnySelectionShowsTheFirstChapter) {
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  DoubleClick(2);
+  // The list loaded again from another book's address no longer holds the chapter shown.
+  state_.chapterListUrl.Set(site_->SiteBase() + demo::Catalogue::ChapterFolder(Book(8)));
+  Click(ReloadList());
+  ASSERT_EQ(Selected(), -1);
+  Click(NextLabel());
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(Book(8), 1)));
+}
+
+TEST_F(BookWindowTest, KeysAndMenuInsideThePageOfEveryBookWindow) {
+  int bookmarks = 0;
+  BookWindowHooks hooks;
+  hooks.setBookmark = [&] { ++bookmarks; };
+  Start({}, hooks);
+  const demo::Book& b = Book(7);
+  ui_->SetMousePosition({400, 300});
+  for (int window = 0; window < 2; ++window) {
+    SCOPED_TRACE(window);
+    Open(b);
+    // Before its first page the page has no keys and no menu.
+    Key(kKeyRight);
+    EXPECT_EQ(Address(), "");
+    ui_->Raise(kBookWindow, Browser(), EventKind::RightButtonPressed);
+    EXPECT_TRUE(ui_->Popups().size() == static_cast<std::size_t>(window * 3));
+
+    DoubleClick(1);
+    Key(kKeyRight);
+    EXPECT_EQ(Address(), FileAddress(ChapterName(b, 3)));
+    Key(kKeyLeft);
+    Key(kKeyLeft);
+    EXPECT_EQ(Address(), FileAddress(ChapterName(b, 1)));
+    Key(0x41);  // no other key is bound
+    EXPECT_EQ(Selected(), 0);
+
+    // A right click anywhere opens the window's own menu at the pointer.
+    for (int item : {kNextItem, kAboutItem, kSetBookmarkItem}) {
+      ui_->ChooseMenuItem(item);
+      ui::Event at;
+      at.x = 5 + item;
+      at.y = 7;
+      ui_->Raise(kBookWindow, Browser(), EventKind::RightButtonPressed, at);
+      ui_->ProcessPendingEvents();
+    }
+    const auto popups = ui_->Popups();
+    ASSERT_EQ(popups.size(), static_cast<std::size_t>(window * 3 + 3));
+    EXPECT_EQ(popups.back(),
+              (ui::PopupRecord{kBookWindow, PageMenu(), {400, 300}, kSetBookmarkItem}));
+    EXPECT_EQ(Address(), FileAddress(ChapterName(b, 2))) << "the menu's next chapter";
+    EXPECT_EQ(ui_->OpenedAddresses().back(), site_->ServiceBase() + "/archives/166");
+    EXPECT_EQ(bookmarks, window + 1);
+
+    Key(kKeyEnter);
+    EXPECT_FALSE(ui_->Visible(kBookWindow, ReaderGroup())) << "Enter goes back to the information";
+    ui_->Close(kBookWindow);
+  }
+}
+
+TEST_F(BookWindowTest, BackToTheIntroductionAndOnToTheNextChapter) {
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  DoubleClick(0);
+  ASSERT_TRUE(ui_->Shown(kBookWindow, Browser()));
+  Click(BackLabel());
+  EXPECT_FALSE(ui_->Visible(kBookWindow, ReaderGroup()));
+  EXPECT_TRUE(ui_->Shown(kBookWindow, InfoGroup()));
+  EXPECT_FALSE(ui_->Shown(kBookWindow, Browser()));
+  ui_->Raise(kBookWindow, PageMenu(), EventKind::MenuItem, [] {
+    ui::Event e;
+    e.index = kNextItem;
+    return e;
+  }());
+  EXPECT_TRUE(ui_->Shown(kBookWindow, Browser())) << "showing a chapter shows the reader";
+  EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 2));
+}
+
+TEST_F(BookWindowTest, SidePanelSwitchAndResizing) {
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  // Each window opens with the panel shown; the picture points where a click moves it.
+  ui_->ResizeClient(kBookWindow, 760, 560);  // 600 high with the frame
+  EXPECT_EQ(ui_->Width(kBookWindow, ReaderGroup()), 515);
+  EXPECT_EQ(ui_->Height(kBookWindow, ReaderGroup()), 543);
+  EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), 534);
+  EXPECT_EQ(ui_->Left(kBookWindow, PanelSwitch()), 490);
+  EXPECT_EQ(ui_->Top(kBookWindow, PanelSwitch()), 527);
+  EXPECT_EQ(ui_->Picture(kBookWindow, PanelSwitch()), ui::ChevronsBitmap(false));
+
+  DoubleClick(0);
+  Click(PanelSwitch());
+  EXPECT_EQ(state_.sidePanelHidden.Get(), 1);
+  EXPECT_EQ(ui_->Picture(kBookWindow, PanelSwitch()), ui::ChevronsBitmap(true));
+  EXPECT_EQ(ui_->Width(kBookWindow, ReaderGroup()), 744);
+  EXPECT_EQ(ui_->Width(kBookWindow, Browser()), 728);
+  EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), 763);
+  EXPECT_EQ(ui_->Left(kBookWindow, TickerStrip()), 763);
+  ui_->ResizeClient(kBookWindow, 900, 700);
+  EXPECT_EQ(ui_->Width(kBookWindow, ReaderGroup()), 884) << "the panel stays out on resizing";
+  EXPECT_EQ(ui_->Top(kBookWindow, NextLabel()), 740 - 73);
+
+  // Closed with the panel hidden, the next window still opens with it shown.
+  ui_->Close(kBookWindow);
+  Open(Book(8));
+  EXPECT_EQ(state_.sidePanelHidden.Get(), 0);
+  EXPECT_EQ(ui_->Picture(kBookWindow, PanelSwitch()), ui::ChevronsBitmap(false));
+  EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), ui_->ClientSize(kBookWindow).width - 245 + 19);
+}
+
+TEST_F(BookWindowTest, ASecondBookWhileOneIsOpenOnlyBringsItToTheFront) {
+  Start();
+  Open(Book(7));
+  const std::string caption = Text("");
+  Open(Book(8));
+  EXPECT_EQ(ui_->CreatedCount(kBookWindow), 1);
+  EXPECT_EQ(Text(""), caption);
+  EXPECT_EQ(state_.currentBook.Get().id, std::to_string(Book(8).id));
+  EXPECT_EQ(Rows(), Book(7).chapterCount);
+}
+
+TEST_F(BookWindowTest, AWindowClosedWhileLoadingLeavesTheNextBookAlone) {
+  demo::DemoSiteOptions slow;
+  slow.faults.delayMs = 150;
+  Start(slow);
+  const demo::Book &first = Book(7), &second = Book(8);
+  state_.currentBook.Set({first.title, "", first.author, std::to_string(first.id)});
+  ui_->LoadWindow(kBookWindow);
+  ui_->Close(kBookWindow);
+  // The second book's pages come back after the first one's.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Open(second);
+  EXPECT_EQ(Text(Title()), G("《") + second.title + G("》"));
+  EXPECT_EQ(Text(Reads()), std::to_string(second.clicks));
+  EXPECT_EQ(Text(Introduction()), G("【内容介绍】\r\n\r\n    ") + second.intro);
+  EXPECT_EQ(state_.chapterListUrl.Get(),
+            site_->SiteBase() + demo::Catalogue::ChapterFolder(second));
+  EXPECT_EQ(Rows(), second.chapterCount);
+}
+
+TEST_F(BookWindowTest, ReloadingTheListKeepsTheChapterWhereItIsStillThere) {
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  ui_->SelectRow(kBookWindow, ChapterList(), 5);
+  Click(ReloadList());
+  EXPECT_EQ(Rows(), b.chapterCount) << "cleared, then loaded again";
+  EXPECT_EQ(Selected(), 5);
+  EXPECT_FALSE(ui_->Visible(kBookWindow, ListLoading()));
+  // Another list without that chapter: nothing selected.
+  state_.chapterListUrl.Set(site_->SiteBase() + demo::Catalogue::ChapterFolder(Book(8)));
+  Click(ReloadList());
+  EXPECT_EQ(Rows(), Book(8).chapterCount);
+  EXPECT_EQ(Selected(), -1);
+}
+
+TEST_F(BookWindowTest, DownloadingAgainFetchesAndShowsTheCurrentChapter) {
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  Click(DownloadAgain());
+  EXPECT_EQ(Address(), "") << "no chapter selected";
+  DoubleClick(2);
+  const std::string file = Cache() + "/" + ChapterName(b, 3);
+  std::ofstream(file) << "stale";
+  Click(DownloadAgain());
+  EXPECT_EQ(ReadFile(file), ExpectedPage(b, 3));
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 3)));
+}
+
+TEST_F(BookWindowTest, ChapterNamesThatAreNoPlainFileNameAreNeitherWrittenNorShown) {
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  DoubleClick(0);
+  const std::string shown = Address();
+  const std::string hostile[] = {"../x", "/etc/passwd", "a/b", ".hidden", "a\r\nb.shtml", ".."};
+  for (const std::string& name : hostile) {
+    const int row = ui_->AppendRow(kBookWindow, ChapterList());
+    ui_->SetCell(kBookWindow, ChapterList(), row, 0, "x");
+    ui_->SetCell(kBookWindow, ChapterList(), row, 1, name);
+    DoubleClick(row);
+    EXPECT_EQ(Address(), shown) << name;
+    EXPECT_EQ(Cell(row, 1), name) << "the row stays";
+  }
+  EXPECT_EQ(FilesUnder(data_.Path()), std::set<std::string>{"zorvik/" + ChapterName(b, 1)});
+  EXPECT_FALSE(fs::exists(data_ / "x"));
+  // The keys move past such rows as usual.
+  Key(kKeyRight);
+  EXPECT_EQ(Address(), shown);
+}
+
+TEST_F(BookWindowTest, ALinkPlantedInTheCacheIsReplacedNotWrittenThrough) {
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  test::TempFolder outside;
+  const std::string victim = outside / "victim";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, Cache() + "/" + ChapterName(b, 1));
+  DoubleClick(0);
+  EXPECT_EQ(ReadFile(victim), "keep");
+  EXPECT_FALSE(fs::is_symlink(Cache() + "/" + ChapterName(b, 1)));
+  EXPECT_EQ(ReadFile(Cache() + "/" + ChapterName(b, 1)), ExpectedPage(b, 1));
+}
+
+// What the user sees when the site or the service host misbehaves: the window stays usable.
+struct BadSiteCase {
+  const char* name;
+  demo::Faults faults;
+  bool serviceUnreachable = false;
+  int rows;  // -1: the book's own
+};
+
+void PrintTo(const BadSiteCase& c, std::ostream* os) { *os << c.name; }
+
+class BadSiteTest : public BookWindowTest, public ::testing::WithParamInterface<BadSiteCase> {};
+
+TEST_P(BadSiteTest, TheWindowStaysUsable) {
+  net::SetTimeLimits(2, 1);
+  demo::DemoSiteOptions options;
+  options.faults = GetParam().faults;
+  options.serviceUnreachable = GetParam().serviceUnreachable;
+  Start(options);
+  const demo::Book& b = Book(7);
+  Open(b);
+  EXPECT_FALSE(ui_->Visible(kBookWindow, InfoLoading()));
+  EXPECT_FALSE(ui_->Visible(kBookWindow, ListLoading()));
+  EXPECT_EQ(Rows(), GetParam().rows < 0 ? b.chapterCount : GetParam().rows);
+  Release(NextLabel());
+  if (Rows() == 0) {
+    EXPECT_EQ(
+        ui_->MessageBoxes(),
+        (std::vector<ui::MessageBoxRecord>{{G("已经是最后一章!"), ui::kMbOk, G("信息："), true}}));
+    Release(PreviousLabel());
+    EXPECT_EQ(Selected(), -1);
+  } else {
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(Address(), FileAddress(Cell(0, 1)));
+    EXPECT_EQ(Text(ReaderGroup()), Cell(0, 0));
+  }
+  Release(PanelSwitch());
+  EXPECT_EQ(state_.sidePanelHidden.Get(), 1);
+  for (const std::string& f : FilesUnder(data_.Path())) EXPECT_EQ(f.rfind("zorvik/", 0), 0u) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadSiteTest,
+    ::testing::Values(
+        BadSiteCase{"EmptyBodies", {.emptyBody = true}, false, 0},
+        BadSiteCase{"BrokenMarkup", {.brokenMarkup = true}, false, 0},
+        BadSiteCase{"ServiceUnreachable", {}, true, -1},
+        BadSiteCase{"SiteHangs", {.hang = true, .target = demo::FaultTarget::kSite}, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BookWindowTest, AnUnreachableServiceHostGivesAnEmptyPage) {
+  demo::DemoSiteOptions options;
+  options.serviceUnreachable = true;
+  Start(options);
+  const demo::Book& b = Book(7);
+  Open(b);
+  DoubleClick(0);
+  EXPECT_EQ(ReadFile(Cache() + "/" + ChapterName(b, 1)), "");
+  EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 1));
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 1)));
+}
+
+}  // namespace
+}  // namespace zorvik::reader

@@ -1,0 +1,180 @@
+// The book window on the real widgets (offscreen) against the demo site: the chapter shows in
+// the engine, the keys of the page move between chapters once per release, and a right click
+// anywhere in the page raises the window's own menu, never the engine's.
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+#include "../TempFolder.h"
+#include "Catalogue.h"
+#include "DemoSite.h"
+#include "QtDriver.h"
+#include "net/Fetch.h"
+#include "net/Gbk.h"
+#include "reader/BookWindowHandlers.h"
+#include "reader/BookWindowNames.h"
+#include "ui/qt/GbkText.h"
+
+namespace zorvik::reader {
+namespace {
+
+using namespace names;
+
+bool Spin(const std::function<bool()>& done, int ms = 20000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QEventLoop loop;
+    QTimer::singleShot(2, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+class BookWindowQtTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cookies_ = new test::TempFolder;
+    net::SetCookieFile(*cookies_ / "cookies.txt");
+  }
+  static void TearDownTestSuite() {
+    delete cookies_;
+    cookies_ = nullptr;
+  }
+  void SetUp() override {
+    ::setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
+    ASSERT_TRUE(site_.Start()) << site_.Error();
+    settings_ = app::Settings::Defaults();
+    settings_.siteBase = site_.SiteBase();
+    settings_.serviceBase = site_.ServiceBase();
+    ctx_ = std::make_unique<app::Context>(app::Context{driver_.Layer(), settings_, state_});
+    Install(*ctx_);
+    qApp->installEventFilter(&menuWatch_);
+  }
+  void TearDown() override { qApp->removeEventFilter(&menuWatch_); }
+
+  const demo::Book& Book(int index) { return site_.Books().Books()[index]; }
+  void Open(const demo::Book& b) {
+    state_.currentBook.Set({b.title, "", b.author, std::to_string(b.id)});
+    ui().LoadWindow(kBookWindow);
+    driver_.WaitForWorkers();
+  }
+  ui::qt::QtWindowLayer& ui() { return driver_.Qt(); }
+  template <class W = QWidget>
+  W* Widget(const std::string& control) {
+    return qobject_cast<W*>(ui().Widget(kBookWindow, control));
+  }
+  QWebEngineView* View() { return Widget(Browser())->findChild<QWebEngineView*>(); }
+  std::string Address() { return ui().BrowserAddress(kBookWindow, Browser()); }
+  std::string FileAddress(const demo::Book& b, int n) {
+    return "file://" + data_ / "zorvik/" + std::to_string(demo::Catalogue::ChapterId(b, n)) +
+           ".shtml";
+  }
+  // Shown: the engine has the chapter's page, whose title starts with the chapter's.
+  bool Shown(const demo::Book& b, int n) {
+    const QString title = ui::qt::FromGbk(site_.Books().ChapterTitle(b, n));
+    return Spin([&] {
+      return Address() == FileAddress(b, n) && View() && !View()->page()->isLoading() &&
+             View()->title().startsWith(title);
+    });
+  }
+  void DoubleClickRow(int row) {
+    auto* list = Widget<QTreeWidget>(ChapterList());
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    ASSERT_NE(item, nullptr);
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  }
+  QWidget* PageInput() { return View() ? View()->focusProxy() : nullptr; }
+
+  static test::TempFolder* cookies_;
+  test::TempFolder data_;
+  demo::DemoSite site_;
+  ui::testing::QtDriver driver_;
+  app::Settings settings_;
+  app::ProgramState state_;
+  std::unique_ptr<app::Context> ctx_;
+  // Every pop-up menu that shows, by its title.
+  struct MenuWatch : QObject {
+    std::set<std::string> titles;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show)
+        if (auto* m = qobject_cast<QMenu*>(o)) titles.insert(m->title().toStdString());
+      return false;
+    }
+  } menuWatch_;
+  std::set<std::string>& menus_ = menuWatch_.titles;
+};
+test::TempFolder* BookWindowQtTest::cookies_ = nullptr;
+
+TEST_F(BookWindowQtTest, TheChapterShowsInTheEngineAndTheKeysMoveOnce) {
+  const demo::Book& b = Book(7);
+  Open(b);
+  EXPECT_EQ(Widget<QLabel>(Cover())->pixmap().size(), QSize(105, 130));
+  EXPECT_EQ(Widget<QLabel>(PanelSwitch())->pixmap().size(), QSize(16, 13));
+  DoubleClickRow(1);
+  ASSERT_TRUE(Shown(b, 2));
+  EXPECT_TRUE(Widget(ReaderGroup())->isVisible());
+  EXPECT_EQ(ui::qt::ToGbk(Widget(ReaderGroup())->property("title").toString()),
+            site_.Books().ChapterTitle(b, 2));
+  QString text;
+  View()->page()->toPlainText([&](const QString& t) { text = t; });
+  ASSERT_TRUE(Spin([&] { return !text.isEmpty(); }));
+  for (const std::string& p : site_.Books().ChapterParagraphs(b, 2))
+    EXPECT_TRUE(text.contains(ui::qt::FromGbk(p).replace(QStringLiteral("&nbsp;"), "").trimmed()));
+
+  // Held down, the key repeats; the page moves on the one real release.
+  QWidget* input = PageInput();
+  ASSERT_NE(input, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, {}, true);
+    QApplication::sendEvent(input, &press);
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, {}, true);
+    QApplication::sendEvent(input, &repeat);
+  }
+  QTest::keyRelease(input, Qt::Key_Right);
+  ASSERT_TRUE(Shown(b, 3));
+  QTest::qWait(300);
+  EXPECT_EQ(Address(), FileAddress(b, 3)) << "one chapter on, not six";
+  QTest::keyClick(PageInput(), Qt::Key_Left);
+  ASSERT_TRUE(Shown(b, 2));
+  QTest::keyClick(PageInput(), Qt::Key_Return);
+  EXPECT_TRUE(Spin([&] { return !Widget(ReaderGroup())->isVisible(); }));
+  EXPECT_TRUE(Widget(InfoGroup())->isVisible());
+}
+
+TEST_F(BookWindowQtTest, ARightClickInThePageRaisesTheWindowsMenu) {
+  const demo::Book& b = Book(7);
+  Open(b);
+  DoubleClickRow(0);
+  ASSERT_TRUE(Shown(b, 1));
+  // Anywhere in the page: on the text and near the corner.
+  for (const QPoint at :
+       {QPoint(30, 40), QPoint(PageInput()->width() - 5, PageInput()->height() - 5)}) {
+    driver_.ChooseNextMenuItem(kNextItem);
+    const std::string before = Address();
+    QTest::mouseClick(PageInput(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(Spin([&] { return Address() != before; })) << "the menu's next chapter";
+  }
+  ASSERT_TRUE(Shown(b, 3));
+  EXPECT_EQ(menus_, std::set<std::string>{ui::qt::FromGbk(PageMenu()).toStdString()});
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  // The chapter list's own right click shows no menu.
+  QTest::mouseClick(Widget<QTreeWidget>(ChapterList())->viewport(), Qt::RightButton, {}, {20, 20});
+  QTest::qWait(100);
+  EXPECT_EQ(menus_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zorvik::reader
