@@ -1,6 +1,9 @@
 #include "net/Text.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace zorvik::net {
@@ -15,6 +18,8 @@ inline size_t CharLen(std::string_view s, size_t i) {
 }
 
 inline Byte Fold(Byte c) { return (c >= 'A' && c <= 'Z') ? static_cast<Byte>(c + 32) : c; }
+
+inline bool IsLetter(Byte c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Does needle stand at text[i]? Ignoring case folds only single-byte letters; the two bytes of
 // a double-byte character compare exactly.
@@ -36,30 +41,137 @@ bool MatchAt(std::string_view text, size_t i, std::string_view needle, bool igno
   return true;
 }
 
-// 0-based offset of the first match at a character boundary at or after `from`, or npos.
-size_t FindOffset(std::string_view text, std::string_view needle, size_t from, bool ignoreCase) {
-  if (needle.size() > text.size()) return std::string_view::npos;
-  const size_t last = text.size() - needle.size();
-  const Byte first = static_cast<Byte>(needle[0]);
-  const bool fastFirst =
-      !ignoreCase || !((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'));
-  for (size_t i = 0; i <= last;) {
-    if (i >= from) {
-      // Jump straight to the next byte that can start the needle, then realign to the
-      // character grid by walking from where we are (pure ASCII runs make this cheap).
-      if (fastFirst && static_cast<Byte>(text[i]) != first) {
-        const void* p = std::memchr(text.data() + i, first, last - i + 1);
-        if (!p) return std::string_view::npos;
-        size_t hit = static_cast<const char*>(p) - text.data();
-        // Walk to hit; stop at the character boundary at or just past it.
-        while (i < hit) i += CharLen(text, i);
-        if (i > hit) continue;  // the byte was a trail byte
-      }
-      if (MatchAt(text, i, needle, ignoreCase)) return i;
+// The matches of one needle in one text, in order, each at the start of a character. One
+// searcher serves every search of a split or a replacement, so the whole walk costs one pass:
+// candidates come from a byte search, and whether a candidate starts a character is settled by
+// looking back over the run of bytes >= 0x80 before it, no further than the last place known
+// to start one (any byte after a byte below 0x80 starts a character).
+class Searcher {
+ public:
+  Searcher(std::string_view text, std::string_view needle, bool ignoreCase)
+      : text_(text), needle_(needle), ignoreCase_(ignoreCase) {
+    if (!ignoreCase_) {
+      anchorAt_ = 0, anchorLen_ = needle_.size();
+      return;
     }
-    i += CharLen(text, i);
+    // Ignoring case, the needle's bytes other than single-byte letters still compare exactly:
+    // its longest run of them is searched for as it is.
+    for (size_t j = 0; j < needle_.size();) {
+      const size_t n = CharLen(needle_, j);
+      if (n == 1 && IsLetter(static_cast<Byte>(needle_[j]))) {
+        ++j;
+        continue;
+      }
+      size_t k = j;
+      while (k < needle_.size() &&
+             !(CharLen(needle_, k) == 1 && IsLetter(static_cast<Byte>(needle_[k])))) {
+        k += CharLen(needle_, k);
+      }
+      if (k - j > anchorLen_) anchorAt_ = j, anchorLen_ = k - j;
+      j = k;
+    }
   }
-  return std::string_view::npos;
+
+  // 0-based offset of the first match at or after from, or npos. Calls come in rising order of
+  // from (a call for an earlier place starts the look-back again from the start of the text).
+  size_t Next(size_t from) {
+    if (needle_.empty()) return from < text_.size() ? from : std::string_view::npos;
+    while (from < text_.size() && text_.size() - from >= needle_.size()) {
+      const size_t at = Candidate(from);
+      if (at == std::string_view::npos) break;
+      if ((!ignoreCase_ || MatchAt(text_, at, needle_, true)) && StartsCharacter(at)) return at;
+      from = at + 1;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  // The first place at or after from where the needle's exactly compared bytes stand.
+  size_t Candidate(size_t from) const {
+    const char* const data = text_.data();
+    const size_t last = text_.size() - needle_.size();  // the last place the needle fits
+    if (anchorLen_ == 0) {
+      // A needle of letters only, ignoring case: its first letter in either case.
+      const char lower = static_cast<char>(Fold(static_cast<Byte>(needle_[0])));
+      const char upper = static_cast<char>(lower - 32);
+      for (size_t i = from; i <= last; ++i) {
+        if (data[i] == lower || data[i] == upper) return i;
+      }
+      return std::string_view::npos;
+    }
+    const char* p = data + from + anchorAt_;
+    const char* const end = data + last + anchorAt_ + anchorLen_;
+    const void* hit;
+    if (anchorLen_ == 1) {
+      // Matches close together are common (a separator every few bytes): look at the next
+      // few bytes before paying for a call.
+      const char c = needle_[anchorAt_];
+      for (const char* near = std::min(p + 16, end); p < near; ++p) {
+        if (*p == c) return static_cast<size_t>(p - data) - anchorAt_;
+      }
+      hit = std::memchr(p, c, static_cast<size_t>(end - p));
+    } else {
+      hit = memmem(p, static_cast<size_t>(end - p), needle_.data() + anchorAt_, anchorLen_);
+    }
+    if (hit == nullptr) return std::string_view::npos;
+    return static_cast<size_t>(static_cast<const char*>(hit) - data) - anchorAt_;
+  }
+
+  bool StartsCharacter(size_t at) {
+    if (at < known_) known_ = 0;
+    size_t j = at;
+    while (j > known_ && static_cast<Byte>(text_[j - 1]) >= 0x80) --j;
+    // From j, a place that starts a character, to at every byte leads or trails a pair.
+    const bool starts = (at - j) % 2 == 0;
+    known_ = starts ? at : at + 1;
+    return starts;
+  }
+
+  std::string_view text_;
+  std::string_view needle_;
+  bool ignoreCase_;
+  size_t anchorAt_ = 0, anchorLen_ = 0;
+  size_t known_ = 0;  // a place known to start a character
+};
+
+// How often the byte c occurs in text, eight bytes at a time.
+size_t CountByte(std::string_view text, Byte c) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t pattern = 0x0101010101010101ull * c;
+  size_t count = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t x = word ^ pattern;  // a zero byte where c stands
+    // The high bit set exactly in the zero bytes of x.
+    const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += static_cast<size_t>(std::popcount(zero));
+  }
+  for (; i < text.size(); ++i) count += static_cast<Byte>(text[i]) == c;
+  return count;
+}
+
+// Calls piece(view) for each piece of text split at separator, as Split gives them, until it
+// answers false.
+template <class Piece>
+void ForEachPiece(std::string_view text, std::string_view separator, bool ignoreCase,
+                  Piece&& piece) {
+  if (text.empty()) return;
+  if (separator.empty()) {
+    piece(text);
+    return;
+  }
+  Searcher searcher(text, separator, ignoreCase);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t at = searcher.Next(pos);
+    if (at == std::string_view::npos) {
+      piece(text.substr(pos));
+      return;
+    }
+    if (!piece(text.substr(pos, at - pos))) return;
+    pos = at + separator.size();
+  }
 }
 
 bool IsBlankAt(std::string_view s, size_t i, size_t* len) {
@@ -74,15 +186,6 @@ bool IsBlankAt(std::string_view s, size_t i, size_t* len) {
   return false;
 }
 
-std::string ReplaceFirst(std::string_view text, std::string_view needle) {
-  if (needle.empty() || text.empty()) return std::string(text);
-  size_t at = FindOffset(text, needle, 0, false);
-  if (at == std::string_view::npos) return std::string(text);
-  std::string out(text.substr(0, at));
-  out += text.substr(at + needle.size());
-  return out;
-}
-
 }  // namespace
 
 std::string ToText(std::string_view bytes) {
@@ -95,27 +198,24 @@ int Find(std::string_view text, std::string_view needle, int start, bool ignoreC
   if (start < 1) start = 1;
   if (static_cast<size_t>(start) > text.size()) return -1;
   if (needle.empty()) return start;
-  size_t at = FindOffset(text, needle, static_cast<size_t>(start - 1), ignoreCase);
+  size_t at = Searcher(text, needle, ignoreCase).Next(static_cast<size_t>(start - 1));
   return at == std::string_view::npos ? -1 : static_cast<int>(at + 1);
 }
 
 std::vector<std::string> Split(std::string_view text, std::string_view separator, bool ignoreCase) {
   std::vector<std::string> pieces;
-  if (text.empty()) return pieces;
-  if (separator.empty()) {
-    pieces.emplace_back(text);
-    return pieces;
+  if (!separator.empty()) {
+    // Every piece but the last ends at a separator, and every separator starts with its first
+    // byte (in either case when case is ignored): a count of that byte bounds the pieces.
+    const Byte first = static_cast<Byte>(separator[0]);
+    size_t bound = 1 + CountByte(text, first);
+    if (ignoreCase && IsLetter(first)) bound += CountByte(text, first ^ 0x20);
+    pieces.reserve(std::min(bound, text.size() / separator.size() + 1));
   }
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t at = FindOffset(text, separator, pos, ignoreCase);
-    if (at == std::string_view::npos) {
-      pieces.emplace_back(text.substr(pos));
-      break;
-    }
-    pieces.emplace_back(text.substr(pos, at - pos));
-    pos = at + separator.size();
-  }
+  ForEachPiece(text, separator, ignoreCase, [&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return true;
+  });
   return pieces;
 }
 
@@ -124,9 +224,10 @@ std::string ReplaceAll(std::string_view text, std::string_view needle, std::stri
   if (needle.empty() || text.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
+  Searcher searcher(text, needle, ignoreCase);
   size_t pos = 0;
   for (;;) {
-    size_t at = FindOffset(text, needle, pos, ignoreCase);
+    size_t at = searcher.Next(pos);
     if (at == std::string_view::npos) break;
     out.append(text.substr(pos, at - pos));
     out.append(replacement);
@@ -141,7 +242,7 @@ std::string Mid(std::string_view text, int p, int n) {
   return std::string(text.substr(static_cast<size_t>(p - 1), static_cast<size_t>(n)));
 }
 
-std::string Trim(std::string_view text) {
+std::string_view TrimView(std::string_view text) {
   size_t begin = std::string_view::npos, end = 0;
   for (size_t i = 0; i < text.size();) {
     size_t n;
@@ -155,8 +256,10 @@ std::string Trim(std::string_view text) {
     i += n;
   }
   if (begin == std::string_view::npos) return {};
-  return std::string(text.substr(begin, end - begin));
+  return text.substr(begin, end - begin);
 }
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 std::string RemoveBlanks(std::string_view text) {
   std::string out;
@@ -227,45 +330,114 @@ double ReadNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::string_view TextBetweenView(std::string_view text, std::string_view left,
+                                 std::string_view right, std::string& scratch, bool caseSensitive,
+                                 int mode) {
+  const bool ignoreCase = !caseSensitive;
+  // piece: from the left marker up to the right one, searched from the left marker's start.
+  std::string_view piece;
+  if (int b = Find(text, left, 1, ignoreCase); b != -1) {
+    int c = Find(text, right, b, ignoreCase);
+    if (c != -1 && c > b)
+      piece = text.substr(static_cast<size_t>(b - 1), static_cast<size_t>(c - b));
+  }
+  if (mode == 2) return piece;
+  std::string_view kept = piece;
+  if (mode != 1) {
+    // Without the first occurrence of left, compared exactly.
+    const size_t at = left.empty() || piece.empty() ? std::string_view::npos
+                                                    : Searcher(piece, left, false).Next(0);
+    if (at != std::string_view::npos && at != 0) {
+      scratch.assign(piece.substr(0, at));
+      scratch.append(piece.substr(at + left.size()));
+      if (mode == 3) scratch.append(right);
+      return scratch;
+    }
+    if (at == 0) kept = piece.substr(left.size());
+    if (mode != 3) return kept;
+  }
+  // Modes 1 and 3: followed by right; a part of text when text holds right there as it is.
+  const size_t pieceEnd =
+      piece.empty() ? 0 : static_cast<size_t>(piece.data() - text.data()) + piece.size();
+  if (!piece.empty() && text.substr(pieceEnd).starts_with(right)) {
+    return text.substr(pieceEnd - kept.size(), kept.size() + right.size());
+  }
+  scratch.assign(kept);
+  scratch.append(right);
+  return scratch;
+}
+
 std::string TextBetween(std::string_view text, std::string_view left, std::string_view right,
                         bool caseSensitive, int mode) {
-  const bool ignoreCase = !caseSensitive;
-  int b = Find(text, left, 1, ignoreCase);
-  int c = Find(text, right, b, ignoreCase);
-  std::string piece;
-  if (b != -1 && c != -1 && c > b) piece = Mid(text, b, c - b);
-  switch (mode) {
-    case 1:
-      return piece + std::string(right);
-    case 2:
-      return piece;
-    case 3:
-      return ReplaceFirst(piece, left) + std::string(right);
-    default:
-      return ReplaceFirst(piece, left);
+  std::string scratch;
+  return std::string(TextBetweenView(text, left, right, scratch, caseSensitive, mode));
+}
+
+std::string_view TextAfterLastBetweenView(std::string_view text, std::string_view left,
+                                          std::string_view right) {
+  if (text.empty() || left.empty()) return {};  // a single piece
+  // The last piece of the split at left: after the last marker, or between the last two when
+  // the text ends with a marker (the empty piece after it is not produced).
+  Searcher searcher(text, left, false);
+  size_t count = 0, previousEnd = 0, lastAt = 0, lastEnd = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t at = searcher.Next(pos);
+    if (at == std::string_view::npos) break;
+    ++count;
+    previousEnd = lastEnd;
+    lastAt = at;
+    lastEnd = pos = at + left.size();
   }
+  std::string_view last;
+  if (count >= 1 && lastEnd < text.size()) {
+    last = text.substr(lastEnd);
+  } else if (count >= 2) {
+    last = text.substr(previousEnd, lastAt - previousEnd);
+  } else {
+    return {};
+  }
+  // Its first piece at right.
+  if (last.empty() || right.empty()) return last;
+  const size_t at = Searcher(last, right, false).Next(0);
+  return at == std::string_view::npos ? last : last.substr(0, at);
 }
 
 std::string TextAfterLastBetween(std::string_view text, std::string_view left,
                                  std::string_view right) {
-  std::vector<std::string> pieces = Split(text, left);
-  if (pieces.size() < 2) return {};
-  std::vector<std::string> inner = Split(pieces.back(), right);
-  return inner.empty() ? std::string() : inner.front();
+  return std::string(TextAfterLastBetweenView(text, left, right));
 }
 
 int FindLineContaining(std::string_view text, std::string_view needle, bool caseSensitive) {
-  std::vector<std::string> lines = Split(text, "\r\n");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (Find(lines[i], needle, 1, !caseSensitive) != -1) return static_cast<int>(i + 1);
-  }
-  return 0;
+  int number = 0, found = 0;
+  ForEachPiece(text, "\r\n", false, [&](std::string_view line) {
+    ++number;
+    if (Find(line, needle, 1, !caseSensitive) != -1) found = number;
+    return found == 0;
+  });
+  return found;
+}
+
+std::string_view LineContaining(std::string_view text, std::string_view needle,
+                                bool caseSensitive) {
+  std::string_view found;
+  ForEachPiece(text, "\r\n", false, [&](std::string_view line) {
+    if (Find(line, needle, 1, !caseSensitive) == -1) return true;
+    found = line;
+    return false;
+  });
+  return found;
 }
 
 std::string LineAt(std::string_view text, int n) {
-  std::vector<std::string> lines = Split(text, "\r\n");
-  if (n < 1 || static_cast<size_t>(n) > lines.size()) return {};
-  return lines[static_cast<size_t>(n - 1)];
+  std::string_view found;
+  int number = 0;
+  if (n >= 1) {
+    ForEachPiece(text, "\r\n", false, [&](std::string_view line) {
+      if (++number == n) found = line;
+      return number < n;
+    });
+  }
+  return std::string(found);
 }
 
 std::string UrlEncode(std::string_view text) {
@@ -302,7 +474,9 @@ int UrlPort(std::string_view url) {
   std::string host = UrlHost(url, true);
   int colon = Find(host, ":");
   if (colon == -1) return 80;
-  return static_cast<int>(ReadNumber(host.substr(static_cast<size_t>(colon))));
+  // A number no port can have (negative, too large, too long to convert) is no port.
+  const double port = ReadNumber(host.substr(static_cast<size_t>(colon)));
+  return port > -1 && port < 65536 ? static_cast<int>(port) : 0;
 }
 
 std::string UrlPath(std::string_view url) {
