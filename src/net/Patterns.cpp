@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "net/BytePairScan.h"
+
 namespace zorvik::net {
 namespace {
 
@@ -82,12 +84,13 @@ std::string QuoteDoubleByteText(std::string_view pattern) {
   return out;
 }
 
-// Finds one fixed text again and again (Horspool): its skip table is made once, where memmem
-// would set up its own on every call, which dominates on the short spans between row parts.
+// Finds one fixed text again and again, with what its search needs made once (memmem would
+// set it up on every call, which dominates on the short spans between row parts): a long text
+// by Horspool's skips, which pass over many bytes at a step, a short one by its byte pair.
 class Finder {
  public:
   Finder() = default;
-  explicit Finder(std::string needle) : needle_(std::move(needle)) {
+  explicit Finder(std::string needle) : needle_(std::move(needle)), pair_(needle_, false) {
     const size_t n = needle_.size();
     for (size_t& s : skip_) s = n;
     for (size_t i = 0; i + 1 < n; ++i) skip_[static_cast<unsigned char>(needle_[i])] = n - 1 - i;
@@ -100,6 +103,12 @@ class Finder {
     if (n == 0) return from;
     if (static_cast<size_t>(end - from) < n) return nullptr;
     if (n == 1) return static_cast<const char*>(std::memchr(from, needle_[0], end - from));
+    if (n < kLongNeedle) {
+      for (const char* last = end - n;; ++from) {
+        from = pair_.First(from, last);
+        if (!from || std::memcmp(from, needle_.data(), n) == 0) return from;
+      }
+    }
     const char last = needle_[n - 1];
     for (const char* p = from; p + n <= end;) {
       const char c = p[n - 1];
@@ -110,7 +119,11 @@ class Finder {
   }
 
  private:
+  // From this length on, Horspool's skips pass over more bytes at a step than the pair scan.
+  static constexpr size_t kLongNeedle = 24;
+
   std::string needle_;
+  BytePairScan pair_;
   size_t skip_[256] = {};
 };
 
@@ -136,7 +149,8 @@ struct Segment {
     for (const char* p = from + anchorAt;;) {
       const char* hit = anchor.In(p, anchorEnd);
       if (!hit) return nullptr;
-      if (MatchesAt(hit - anchorAt)) return hit - anchorAt;
+      if (anchor.Needle().size() == bytes.size() || MatchesAt(hit - anchorAt))
+        return hit - anchorAt;
       p = hit + 1;
     }
   }

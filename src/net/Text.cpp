@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+
+#include "net/BytePairScan.h"
 
 namespace zorvik::net {
 namespace {
@@ -49,28 +52,7 @@ bool MatchAt(std::string_view text, size_t i, std::string_view needle, bool igno
 class Searcher {
  public:
   Searcher(std::string_view text, std::string_view needle, bool ignoreCase)
-      : text_(text), needle_(needle), ignoreCase_(ignoreCase) {
-    if (!ignoreCase_) {
-      anchorAt_ = 0, anchorLen_ = needle_.size();
-      return;
-    }
-    // Ignoring case, the needle's bytes other than single-byte letters still compare exactly:
-    // its longest run of them is searched for as it is.
-    for (size_t j = 0; j < needle_.size();) {
-      const size_t n = CharLen(needle_, j);
-      if (n == 1 && IsLetter(static_cast<Byte>(needle_[j]))) {
-        ++j;
-        continue;
-      }
-      size_t k = j;
-      while (k < needle_.size() &&
-             !(CharLen(needle_, k) == 1 && IsLetter(static_cast<Byte>(needle_[k])))) {
-        k += CharLen(needle_, k);
-      }
-      if (k - j > anchorLen_) anchorAt_ = j, anchorLen_ = k - j;
-      j = k;
-    }
-  }
+      : text_(text), needle_(needle), ignoreCase_(ignoreCase), scan_(needle, ignoreCase) {}
 
   // 0-based offset of the first match at or after from, or npos. Calls come in rising order of
   // from (a call for an earlier place starts the look-back again from the start of the text).
@@ -79,42 +61,31 @@ class Searcher {
     while (from < text_.size() && text_.size() - from >= needle_.size()) {
       const size_t at = Candidate(from);
       if (at == std::string_view::npos) break;
-      if ((!ignoreCase_ || MatchAt(text_, at, needle_, true)) && StartsCharacter(at)) return at;
+      if (MatchAt(text_, at, needle_, ignoreCase_) && StartsCharacter(at)) return at;
       from = at + 1;
     }
     return std::string_view::npos;
   }
 
  private:
-  // The first place at or after from where the needle's exactly compared bytes stand.
+  // The first place at or after from (where the needle still fits) that may hold a match.
   size_t Candidate(size_t from) const {
     const char* const data = text_.data();
-    const size_t last = text_.size() - needle_.size();  // the last place the needle fits
-    if (anchorLen_ == 0) {
-      // A needle of letters only, ignoring case: its first letter in either case.
-      const char lower = static_cast<char>(Fold(static_cast<Byte>(needle_[0])));
-      const char upper = static_cast<char>(lower - 32);
-      for (size_t i = from; i <= last; ++i) {
-        if (data[i] == lower || data[i] == upper) return i;
-      }
-      return std::string_view::npos;
-    }
-    const char* p = data + from + anchorAt_;
-    const char* const end = data + last + anchorAt_ + anchorLen_;
-    const void* hit;
-    if (anchorLen_ == 1) {
+    const char* p = data + from;
+    const char* const last = data + (text_.size() - needle_.size());  // the last place it fits
+    const char c = needle_[0];
+    if (needle_.size() == 1 && !(ignoreCase_ && IsLetter(static_cast<Byte>(c)))) {
       // Matches close together are common (a separator every few bytes): look at the next
       // few bytes before paying for a call.
-      const char c = needle_[anchorAt_];
-      for (const char* near = std::min(p + 16, end); p < near; ++p) {
-        if (*p == c) return static_cast<size_t>(p - data) - anchorAt_;
+      for (const char* near = std::min(p + 16, last + 1); p < near; ++p) {
+        if (*p == c) return static_cast<size_t>(p - data);
       }
-      hit = std::memchr(p, c, static_cast<size_t>(end - p));
-    } else {
-      hit = memmem(p, static_cast<size_t>(end - p), needle_.data() + anchorAt_, anchorLen_);
+      const void* hit = std::memchr(p, c, static_cast<size_t>(last + 1 - p));
+      return hit ? static_cast<size_t>(static_cast<const char*>(hit) - data)
+                 : std::string_view::npos;
     }
-    if (hit == nullptr) return std::string_view::npos;
-    return static_cast<size_t>(static_cast<const char*>(hit) - data) - anchorAt_;
+    const char* hit = scan_.First(p, last);
+    return hit ? static_cast<size_t>(hit - data) : std::string_view::npos;
   }
 
   bool StartsCharacter(size_t at) {
@@ -130,8 +101,60 @@ class Searcher {
   std::string_view text_;
   std::string_view needle_;
   bool ignoreCase_;
-  size_t anchorAt_ = 0, anchorLen_ = 0;
+  BytePairScan scan_;
   size_t known_ = 0;  // a place known to start a character
+};
+
+// Whether two matches of needle can overlap: a proper start of it is also its end.
+bool CanOverlap(std::string_view needle) {
+  const size_t n = needle.size();
+  for (size_t k = 1; k < n; ++k) {
+    if (needle[n - k] == needle[0] && needle[k - 1] == needle[n - 1] &&
+        std::memcmp(needle.data(), needle.data() + n - k, k) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The matches of one needle (compared exactly) from the end of a text backwards, each at the
+// start of a character. Whether a candidate starts one is settled as going forward, by the run
+// of bytes >= 0x80 before it; the run last looked at is kept, so no byte is looked at twice.
+class BackwardSearcher {
+ public:
+  BackwardSearcher(std::string_view text, std::string_view needle)
+      : text_(text), needle_(needle), scan_(needle, false) {}
+
+  // 0-based offset of the last match that starts before `before`, or npos. Calls come in
+  // falling order of before.
+  size_t Before(size_t before) {
+    if (needle_.size() > text_.size()) return std::string_view::npos;
+    for (size_t top = std::min(before, text_.size() - needle_.size() + 1); top > 0;) {
+      const char* hit = scan_.Last(text_.data(), text_.data() + top - 1);
+      if (hit == nullptr) break;
+      const size_t at = static_cast<size_t>(hit - text_.data());
+      if (std::memcmp(hit, needle_.data(), needle_.size()) == 0 && StartsCharacter(at)) return at;
+      top = at;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  bool StartsCharacter(size_t at) {
+    if (runStart_ == std::string_view::npos || at < runStart_ || at > runEnd_) {
+      runStart_ = at;
+      while (runStart_ > 0 && static_cast<Byte>(text_[runStart_ - 1]) >= 0x80) --runStart_;
+      runEnd_ = at;
+    }
+    // From runStart_, a place that starts a character, to at every byte leads or trails a pair.
+    return (at - runStart_) % 2 == 0;
+  }
+
+  std::string_view text_;
+  std::string_view needle_;
+  BytePairScan scan_;
+  // [runStart_, runEnd_): bytes >= 0x80 after a place that starts a character.
+  size_t runStart_ = std::string_view::npos, runEnd_ = 0;
 };
 
 // How often the byte c occurs in text, eight bytes at a time.
@@ -378,17 +401,31 @@ std::string_view TextAfterLastBetweenView(std::string_view text, std::string_vie
   if (text.empty() || left.empty()) return {};  // a single piece
   // The last piece of the split at left: after the last marker, or between the last two when
   // the text ends with a marker (the empty piece after it is not produced).
-  Searcher searcher(text, left, false);
-  size_t count = 0, previousEnd = 0, lastAt = 0, lastEnd = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t at = searcher.Next(pos);
-    if (at == std::string_view::npos) break;
-    ++count;
-    previousEnd = lastEnd;
-    lastAt = at;
-    lastEnd = pos = at + left.size();
+  size_t count = 0, previousEnd = 0, lastAt = 0;
+  if (CanOverlap(left)) {
+    // The split's markers are the ones a walk from the start meets.
+    Searcher searcher(text, left, false);
+    for (size_t pos = 0; pos < text.size();) {
+      const size_t at = searcher.Next(pos);
+      if (at == std::string_view::npos) break;
+      ++count;
+      previousEnd = count > 1 ? lastAt + left.size() : 0;
+      lastAt = at;
+      pos = at + left.size();
+    }
+  } else {
+    // No two markers overlap, so every one is the split's: the last ones are looked for from
+    // the end, and the text before them is not read.
+    BackwardSearcher searcher(text, left);
+    lastAt = searcher.Before(text.size());
+    count = lastAt == std::string_view::npos ? 0 : 1;
+    if (count == 1 && lastAt + left.size() == text.size()) {
+      const size_t previous = searcher.Before(lastAt);
+      if (previous != std::string_view::npos) count = 2, previousEnd = previous + left.size();
+    }
   }
   std::string_view last;
+  const size_t lastEnd = lastAt + left.size();
   if (count >= 1 && lastEnd < text.size()) {
     last = text.substr(lastEnd);
   } else if (count >= 2) {
@@ -407,25 +444,60 @@ std::string TextAfterLastBetween(std::string_view text, std::string_view left,
   return std::string(TextAfterLastBetweenView(text, left, right));
 }
 
+namespace {
+
+// The first "\r\n" line that contains needle, as a part of text; nothing when none does. The
+// lines start on the text's character grid, so a match inside a line is what a search of that
+// line alone finds, and one that runs into the line's break is no match of its line (nor is a
+// later one in that line). So the needle is looked for in the whole text, and only the breaks
+// on either side of a match are looked for: a text of many lines is not walked line by line.
+std::optional<std::string_view> FirstLineContaining(std::string_view text, std::string_view needle,
+                                                    bool ignoreCase) {
+  constexpr std::string_view kBreak = "\r\n";
+  if (needle.empty()) {
+    // Found in every line but an empty one.
+    std::optional<std::string_view> found;
+    ForEachPiece(text, kBreak, false, [&](std::string_view line) {
+      if (!line.empty()) found = line;
+      return !found;
+    });
+    return found;
+  }
+  Searcher match(text, needle, ignoreCase);
+  Searcher nextBreak(text, kBreak, false);
+  for (size_t at = match.Next(0); at != std::string_view::npos;) {
+    BackwardSearcher previousBreak(text, kBreak);
+    const size_t before = at >= 1 ? previousBreak.Before(at) : std::string_view::npos;
+    if (before != std::string_view::npos && before + kBreak.size() > at) {
+      at = match.Next(at + 1);  // the match starts inside a line break
+      continue;
+    }
+    const size_t start = before == std::string_view::npos ? 0 : before + kBreak.size();
+    const size_t breakAt = nextBreak.Next(at);
+    const size_t end = breakAt == std::string_view::npos ? text.size() : breakAt;
+    if (at + needle.size() <= end) return text.substr(start, end - start);
+    if (breakAt == std::string_view::npos) break;
+    at = match.Next(breakAt + kBreak.size());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 int FindLineContaining(std::string_view text, std::string_view needle, bool caseSensitive) {
-  int number = 0, found = 0;
-  ForEachPiece(text, "\r\n", false, [&](std::string_view line) {
-    ++number;
-    if (Find(line, needle, 1, !caseSensitive) != -1) found = number;
-    return found == 0;
-  });
-  return found;
+  const std::optional<std::string_view> line = FirstLineContaining(text, needle, !caseSensitive);
+  if (!line) return 0;
+  // Its number: the breaks before it, and one.
+  int number = 1;
+  const size_t start = static_cast<size_t>(line->data() - text.data());
+  Searcher breaks(text.substr(0, start), "\r\n", false);
+  for (size_t at = breaks.Next(0); at != std::string_view::npos; at = breaks.Next(at + 2)) ++number;
+  return number;
 }
 
 std::string_view LineContaining(std::string_view text, std::string_view needle,
                                 bool caseSensitive) {
-  std::string_view found;
-  ForEachPiece(text, "\r\n", false, [&](std::string_view line) {
-    if (Find(line, needle, 1, !caseSensitive) == -1) return true;
-    found = line;
-    return false;
-  });
-  return found;
+  return FirstLineContaining(text, needle, !caseSensitive).value_or(std::string_view());
 }
 
 std::string LineAt(std::string_view text, int n) {
