@@ -4,19 +4,20 @@ namespace zorvik::look {
 namespace {
 
 template <class T>
-bool AddAt(MutableByteView& image, std::uint64_t site, T delta) {
+bool AddAt(MutableByteView& image, const CopiedRanges& copied, std::uint64_t site, T delta) {
+  if (!copied.Hold(site, sizeof(T))) return false;
   auto value = image.Read<T>(site);
   return value && image.Write<T>(site, static_cast<T>(*value + delta));
 }
 
-bool ApplyEntry(MutableByteView& image, std::uint64_t page, std::uint16_t entry,
-                std::uint64_t delta, bool pe32Plus) {
+bool ApplyEntry(MutableByteView& image, const CopiedRanges& copied, std::uint64_t page,
+                std::uint16_t entry, std::uint64_t delta, bool pe32Plus) {
   const std::uint64_t site = page + (entry & 0x0FFFu);
   switch (entry >> 12) {
     case pe::IMAGE_REL_BASED_HIGHLOW:
-      return AddAt<std::uint32_t>(image, site, static_cast<std::uint32_t>(delta));
+      return AddAt<std::uint32_t>(image, copied, site, static_cast<std::uint32_t>(delta));
     case pe::IMAGE_REL_BASED_DIR64:
-      return !pe32Plus || AddAt<std::uint64_t>(image, site, delta);
+      return !pe32Plus || AddAt<std::uint64_t>(image, copied, site, delta);
     default:
       return true;
   }
@@ -24,9 +25,13 @@ bool ApplyEntry(MutableByteView& image, std::uint64_t page, std::uint16_t entry,
 
 }  // namespace
 
-LoadStatus ApplyRelocations(MutableByteView image, pe::IMAGE_DATA_DIRECTORY directory,
-                            std::uint64_t delta, bool pe32Plus) {
-  if (!image.Holds(directory.VirtualAddress, directory.Size)) return LoadStatus::kBadRelocations;
+LoadStatus ApplyRelocations(MutableByteView image, const CopiedRanges& copied,
+                            pe::IMAGE_DATA_DIRECTORY directory, std::uint64_t delta,
+                            bool pe32Plus) {
+  if (!image.Holds(directory.VirtualAddress, directory.Size) ||
+      !copied.Hold(directory.VirtualAddress, directory.Size)) {
+    return LoadStatus::kBadRelocations;
+  }
   const std::uint64_t start = directory.VirtualAddress;
   std::uint64_t offset = 0;
   while (offset + sizeof(pe::IMAGE_BASE_RELOCATION) <= directory.Size) {
@@ -39,7 +44,7 @@ LoadStatus ApplyRelocations(MutableByteView image, pe::IMAGE_DATA_DIRECTORY dire
     const std::uint64_t count = (block->SizeOfBlock - sizeof(pe::IMAGE_BASE_RELOCATION)) / 2;
     for (std::uint64_t i = 0; i < count; ++i) {
       auto entry = image.Read<std::uint16_t>(start + offset + 8 + 2 * i);
-      if (!entry || !ApplyEntry(image, block->VirtualAddress, *entry, delta, pe32Plus)) {
+      if (!entry || !ApplyEntry(image, copied, block->VirtualAddress, *entry, delta, pe32Plus)) {
         return LoadStatus::kBadRelocations;
       }
     }
