@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 
 namespace zorvik::look {
@@ -155,12 +156,16 @@ CopiedRanges::CopiedRanges(std::vector<std::pair<std::uint64_t, std::uint64_t>> 
 }
 
 bool CopiedRanges::Hold(std::uint64_t start, std::uint64_t length) const {
-  // The last part that starts at or before start.
-  auto it = std::upper_bound(parts_.begin(), parts_.end(), start,
+  const auto [partStart, partEnd] = PartAt(start);
+  return partStart < partEnd && length <= partEnd - start;
+}
+
+std::pair<std::uint64_t, std::uint64_t> CopiedRanges::PartAt(std::uint64_t at) const {
+  // The last part that starts at or before at.
+  auto it = std::upper_bound(parts_.begin(), parts_.end(), at,
                              [](std::uint64_t s, const auto& part) { return s < part.first; });
-  if (it == parts_.begin()) return false;
-  --it;
-  return start <= it->second && length <= it->second - start;
+  if (it == parts_.begin() || at >= std::prev(it)->second) return {0, 0};
+  return *std::prev(it);
 }
 
 }  // namespace zorvik::look

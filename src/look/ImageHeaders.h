@@ -29,6 +29,8 @@ class CopiedRanges {
   explicit CopiedRanges(std::vector<std::pair<std::uint64_t, std::uint64_t>> parts);
   // True when [start, start + length) lies inside one part; no overflow for any input.
   bool Hold(std::uint64_t start, std::uint64_t length) const;
+  // The part that holds the byte at, as [start, end); an empty range when none does.
+  std::pair<std::uint64_t, std::uint64_t> PartAt(std::uint64_t at) const;
 
  private:
   std::vector<std::pair<std::uint64_t, std::uint64_t>> parts_;  // [start, end), sorted
