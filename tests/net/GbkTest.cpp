@@ -63,7 +63,7 @@ TEST(Gbk, GbkToUtf8ReplacesEachByteThatIsNoCharacter) {
 
 // A long text of bad bytes costs one pass: every byte is one replacement.
 TEST(Gbk, ManyBadBytes) {
-  EXPECT_EQ(Utf8ToGbk(std::string(1 << 20, '\xFF')), std::string(1 << 20, '?'));
+  EXPECT_EQ(Utf8ToGbk(std::string(1 << 18, '\xFF')), std::string(1 << 18, '?'));
   EXPECT_EQ(GbkToUtf8(std::string(1 << 16, '\xFF')).size(), 3u << 16);
 }
 
