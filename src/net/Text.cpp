@@ -24,6 +24,9 @@ inline Byte Fold(Byte c) { return (c >= 'A' && c <= 'Z') ? static_cast<Byte>(c +
 
 inline bool IsLetter(Byte c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Below this many bytes a text is searched byte by byte.
+constexpr size_t kShortText = 64;
+
 // Does needle stand at text[i]? Ignoring case folds only single-byte letters; the two bytes of
 // a double-byte character compare exactly.
 bool MatchAt(std::string_view text, size_t i, std::string_view needle, bool ignoreCase) {
@@ -52,7 +55,10 @@ bool MatchAt(std::string_view text, size_t i, std::string_view needle, bool igno
 class Searcher {
  public:
   Searcher(std::string_view text, std::string_view needle, bool ignoreCase)
-      : text_(text), needle_(needle), ignoreCase_(ignoreCase), scan_(needle, ignoreCase) {}
+      : text_(text),
+        needle_(needle),
+        ignoreCase_(ignoreCase),
+        scan_(text.size() < kShortText ? BytePairScan() : BytePairScan(needle, ignoreCase)) {}
 
   // 0-based offset of the first match at or after from, or npos. Calls come in rising order of
   // from (a call for an earlier place starts the look-back again from the start of the text).
@@ -84,6 +90,16 @@ class Searcher {
       return hit ? static_cast<size_t>(static_cast<const char*>(hit) - data)
                  : std::string_view::npos;
     }
+    if (text_.size() < kShortText) {
+      // A short text (a field, a line) is not worth the byte pair's choice.
+      const Byte fold = ignoreCase_ && IsLetter(static_cast<Byte>(c)) ? 0x20 : 0;
+      for (; p <= last; ++p) {
+        if ((static_cast<Byte>(*p) | fold) == (static_cast<Byte>(c) | fold)) {
+          return static_cast<size_t>(p - data);
+        }
+      }
+      return std::string_view::npos;
+    }
     const char* hit = scan_.First(p, last);
     return hit ? static_cast<size_t>(hit - data) : std::string_view::npos;
   }
@@ -108,6 +124,8 @@ class Searcher {
 // Whether two matches of needle can overlap: a proper start of it is also its end.
 bool CanOverlap(std::string_view needle) {
   const size_t n = needle.size();
+  // A start that is also an end begins with the first byte: most markers hold it once.
+  if (n < 2 || std::memchr(needle.data() + 1, needle[0], n - 1) == nullptr) return false;
   for (size_t k = 1; k < n; ++k) {
     if (needle[n - k] == needle[0] && needle[k - 1] == needle[n - 1] &&
         std::memcmp(needle.data(), needle.data() + n - k, k) == 0) {
