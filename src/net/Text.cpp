@@ -1,7 +1,6 @@
 #include "net/Text.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -67,7 +66,10 @@ class Searcher {
     while (from < text_.size() && text_.size() - from >= needle_.size()) {
       const size_t at = Candidate(from);
       if (at == std::string_view::npos) break;
-      if (MatchAt(text_, at, needle_, ignoreCase_) && StartsCharacter(at)) return at;
+      // A one-byte needle found as it is needs no second look.
+      const bool found =
+          (needle_.size() == 1 && !ignoreCase_) || MatchAt(text_, at, needle_, ignoreCase_);
+      if (found && StartsCharacter(at)) return at;
       from = at + 1;
     }
     return std::string_view::npos;
@@ -186,7 +188,7 @@ size_t CountByte(std::string_view text, Byte c) {
     const std::uint64_t x = word ^ pattern;  // a zero byte where c stands
     // The high bit set exactly in the zero bytes of x.
     const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += static_cast<size_t>(std::popcount(zero));
+    count += static_cast<size_t>(((zero >> 7) * 0x0101010101010101ull) >> 56);  // bits summed
   }
   for (; i < text.size(); ++i) count += static_cast<Byte>(text[i]) == c;
   return count;
