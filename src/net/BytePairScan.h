@@ -39,12 +39,14 @@ class BytePairScan {
   // The first place in [p, last] at which both bytes stand, or nullptr. The needle must fit at
   // last: the bytes up to last + its length are readable.
   const char* First(const char* p, const char* last) const {
-    // Matches close together are common (lines, separators): the next few places first.
-    for (const char* near = p + std::min<std::ptrdiff_t>(8, last - p + 1); p < near; ++p) {
-      if (first_.Holds(p) && second_.Holds(p)) return p;
-    }
 #ifdef __SSE2__
     const Vectors v = Splat();
+    // Matches close together are common (lines, separators, the parts of a row): one block of
+    // sixteen places first, then two at a time.
+    if (last - p >= 15) {
+      if (const unsigned mask = Both(v, p); mask != 0) return p + std::countr_zero(mask);
+      p += 16;
+    }
     for (; last - p >= 31; p += 32) {
       if (const unsigned mask = Both(v, p) | Both(v, p + 16) << 16; mask != 0) {
         return p + std::countr_zero(mask);
