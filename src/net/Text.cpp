@@ -194,6 +194,15 @@ size_t CountByte(std::string_view text, Byte c) {
   return count;
 }
 
+// At least as many as the matches of needle in text: each starts with its first byte (in
+// either case when case is ignored).
+size_t MatchBound(std::string_view text, std::string_view needle, bool ignoreCase) {
+  const Byte first = static_cast<Byte>(needle[0]);
+  size_t bound = CountByte(text, first);
+  if (ignoreCase && IsLetter(first)) bound += CountByte(text, first ^ 0x20);
+  return bound;
+}
+
 // Calls piece(view) for each piece of text split at separator, as Split gives them, until it
 // answers false.
 template <class Piece>
@@ -248,12 +257,9 @@ int Find(std::string_view text, std::string_view needle, int start, bool ignoreC
 std::vector<std::string> Split(std::string_view text, std::string_view separator, bool ignoreCase) {
   std::vector<std::string> pieces;
   if (!separator.empty()) {
-    // Every piece but the last ends at a separator, and every separator starts with its first
-    // byte (in either case when case is ignored): a count of that byte bounds the pieces.
-    const Byte first = static_cast<Byte>(separator[0]);
-    size_t bound = 1 + CountByte(text, first);
-    if (ignoreCase && IsLetter(first)) bound += CountByte(text, first ^ 0x20);
-    pieces.reserve(std::min(bound, text.size() / separator.size() + 1));
+    // Every piece but the last ends at a separator.
+    pieces.reserve(
+        std::min(MatchBound(text, separator, ignoreCase) + 1, text.size() / separator.size() + 1));
   }
   ForEachPiece(text, separator, ignoreCase, [&](std::string_view piece) {
     pieces.emplace_back(piece);
@@ -266,7 +272,13 @@ std::string ReplaceAll(std::string_view text, std::string_view needle, std::stri
                        bool ignoreCase) {
   if (needle.empty() || text.empty()) return std::string(text);
   std::string out;
-  out.reserve(text.size());
+  size_t room = text.size();
+  if (replacement.size() > needle.size()) {
+    // Room for every match the needle's first byte allows, so the text is copied once.
+    room += std::min(MatchBound(text, needle, ignoreCase), text.size() / needle.size()) *
+            (replacement.size() - needle.size());
+  }
+  out.reserve(room);
   Searcher searcher(text, needle, ignoreCase);
   size_t pos = 0;
   for (;;) {
