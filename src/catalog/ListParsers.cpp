@@ -8,8 +8,8 @@ namespace zorvik::catalog {
 namespace {
 
 using net::Gbk;
-using net::TextAfterLastBetween;
-using net::TextBetween;
+using net::TextAfterLastBetweenView;
+using net::TextBetweenView;
 using net::Trim;
 
 const net::Pattern& RankingRowPattern() {
@@ -37,27 +37,75 @@ const net::Pattern& SearchRowPattern() {
   return p;
 }
 
-// The "当前 … / … 页" numbers under a list.
+// A field as the list shows it: trimmed, and copied out of the page only now.
+std::string Field(std::string_view text) { return std::string(net::TrimView(text)); }
+
+// The site's fixed texts in GBK, converted once.
+struct Markers {
+  const std::string& rankingSection = Gbk("完成作品</font></a></li></ul></div>");
+  const std::string& dayEnd = Gbk("日</li>");
+  const std::string& txtDownload = Gbk("txt下载");
+  const std::string& updated = Gbk(" 更新</li>");
+  const std::string& currentLeft = Gbk("当前 <font color=red><b>");
+  const std::string& lastRight = Gbk("</b></font> 页");
+};
+
+const Markers& Marks() {
+  static const Markers markers;
+  return markers;
+}
+
+// The "当前 … / … 页" numbers under a list, each the text between its markers where they first
+// stand in the page. Both left markers hold " <font color=" (after "当前" and after "/"): the
+// page is walked once for that, and each place is tried for either marker.
 void ReadPageNumbers(std::string_view page, ListPage& out) {
-  out.current = TextBetween(page, Gbk("当前 <font color=red><b>"), "</b></font> /");
-  out.last = TextBetween(page, "/ <font color=blue><b>", Gbk("</b></font> 页"));
+  constexpr std::string_view kShared = " <font color=";
+  const std::string_view currentLeft = Marks().currentLeft;
+  constexpr std::string_view lastLeft = "/ <font color=blue><b>";
+  const int currentOffset = static_cast<int>(currentLeft.find(kShared));
+  const int lastOffset = static_cast<int>(lastLeft.find(kShared));
+  // Whether marker stands at the 1-based position at, on a character's first byte.
+  auto standsAt = [&](std::string_view marker, int at) {
+    return at >= 1 && net::Find(page, marker, at, true) == at;
+  };
+  int current = -1, last = -1;
+  for (int at = net::Find(page, kShared, 1, true); at != -1 && (current == -1 || last == -1);
+       at = net::Find(page, kShared, at + 1, true)) {
+    if (current == -1 && standsAt(currentLeft, at - currentOffset)) current = at - currentOffset;
+    if (last == -1 && standsAt(lastLeft, at - lastOffset)) last = at - lastOffset;
+  }
+  // From where the left marker stands, TextBetween finds it there at once.
+  std::string scratch;
+  if (current != -1) {
+    out.current = TextBetweenView(page.substr(static_cast<size_t>(current - 1)), currentLeft,
+                                  "</b></font> /", scratch);
+  }
+  if (last != -1) {
+    out.last = TextBetweenView(page.substr(static_cast<size_t>(last - 1)), lastLeft,
+                               Marks().lastRight, scratch);
+  }
 }
 
 }  // namespace
 
+// Every field is taken from the row in place: one look through the row per field, and a copy
+// of the field alone.
+
 ListPage ParseRankingPage(std::string_view page) {
   ListPage out;
-  std::string section = TextBetween(page, Gbk("完成作品</font></a></li></ul></div>"), "content2");
-  for (const std::string& match : RankingRowPattern().AllMatches(section)) {
-    std::string row = TextBetween(match, "width:42%;", "</ul>", false, 2);
+  std::string sectionScratch, scratch;
+  const std::string_view section =
+      TextBetweenView(page, Marks().rankingSection, "content2", sectionScratch);
+  for (std::string_view match : RankingRowPattern().AllMatchViews(section)) {
+    const std::string_view row = TextBetweenView(match, "width:42%;", "</ul>", scratch, false, 2);
     ListRow r;
-    r.bookId = Trim(
-        TextAfterLastBetween(row, "width:42%;\"><a href=\"/Book/", "/Index.aspx\"><font color="));
-    r.title = Trim(TextAfterLastBetween(row, "#006699\">", "</font></a>"));
-    r.latestChapter = Trim(TextAfterLastBetween(row, ".shtml\">", "</a></li>"));
-    r.author = Trim(TextAfterLastBetween(row, "SearchKey=", "\">"));
-    std::string line = net::LineAt(row, net::FindLineContaining(row, Gbk("日</li>")));
-    r.updateTime = Trim(TextBetween(line, "width:8%;\">", "</li>"));
+    r.bookId = Field(TextAfterLastBetweenView(row, "width:42%;\"><a href=\"/Book/",
+                                              "/Index.aspx\"><font color="));
+    r.title = Field(TextAfterLastBetweenView(row, "#006699\">", "</font></a>"));
+    r.latestChapter = Field(TextAfterLastBetweenView(row, ".shtml\">", "</a></li>"));
+    r.author = Field(TextAfterLastBetweenView(row, "SearchKey=", "\">"));
+    const std::string_view line = net::LineContaining(row, Marks().dayEnd);
+    r.updateTime = Field(TextBetweenView(line, "width:8%;\">", "</li>", scratch));
     out.rows.push_back(std::move(r));
   }
   out.current = "1";
@@ -67,15 +115,16 @@ ListPage ParseRankingPage(std::string_view page) {
 
 ListPage ParseCatalogPage(std::string_view page) {
   ListPage out;
-  for (const std::string& row : CatalogRowPattern().AllMatches(page)) {
+  for (std::string_view row : CatalogRowPattern().AllMatchViews(page)) {
     ListRow r;
-    r.bookId =
-        Trim(TextAfterLastBetween(row, "style=\"width:48%;\"><a href=\"/Book/", "/Index.aspx\">"));
-    r.title = Trim(net::ReplaceAll(TextAfterLastBetween(row, "Index.aspx\">", "</a>  &nbsp;&nbsp;"),
-                                   Gbk("txt下载"), ""));
-    r.latestChapter = Trim(TextAfterLastBetween(row, ".shtml\">", "</a></li><li class="));
-    r.author = Trim(TextAfterLastBetween(row, "style=\"width:18%;\">", "</li><li class="));
-    r.updateTime = Trim(TextAfterLastBetween(row, "style=\"width:7%;\">", "</li><li class="));
+    r.bookId = Field(
+        TextAfterLastBetweenView(row, "style=\"width:48%;\"><a href=\"/Book/", "/Index.aspx\">"));
+    r.title =
+        Trim(net::ReplaceAll(TextAfterLastBetweenView(row, "Index.aspx\">", "</a>  &nbsp;&nbsp;"),
+                             Marks().txtDownload, ""));
+    r.latestChapter = Field(TextAfterLastBetweenView(row, ".shtml\">", "</a></li><li class="));
+    r.author = Field(TextAfterLastBetweenView(row, "style=\"width:18%;\">", "</li><li class="));
+    r.updateTime = Field(TextAfterLastBetweenView(row, "style=\"width:7%;\">", "</li><li class="));
     out.rows.push_back(std::move(r));
   }
   ReadPageNumbers(page, out);
@@ -84,15 +133,17 @@ ListPage ParseCatalogPage(std::string_view page) {
 
 ListPage ParseSearchPage(std::string_view page) {
   ListPage out;
-  for (const std::string& row : SearchRowPattern().AllMatches(page)) {
+  std::string scratch;
+  for (std::string_view row : SearchRowPattern().AllMatchViews(page)) {
     ListRow r;
-    r.bookId =
-        Trim(TextBetween(row, "style=\"line-height:28px;\"><a href=\"/Book/", "/Index.aspx"));
-    r.title = Trim(TextBetween(row, "#006699\">", "</font></b></a>"));
-    r.latestChapter = Trim(TextAfterLastBetween(row, "_blank\">", "</a> | "));
-    r.author = Trim(TextBetween(row, ".aspx\">", "</a> | <a href="));
+    r.bookId = Field(TextBetweenView(row, "style=\"line-height:28px;\"><a href=\"/Book/",
+                                     "/Index.aspx", scratch));
+    r.title = Field(TextBetweenView(row, "#006699\">", "</font></b></a>", scratch));
+    r.latestChapter = Field(TextAfterLastBetweenView(row, "_blank\">", "</a> | "));
+    r.author = Field(TextBetweenView(row, ".aspx\">", "</a> | <a href=", scratch));
     // The update time follows the row's own latest chapter text.
-    r.updateTime = Trim(TextBetween(row, r.latestChapter + "</a> | ", Gbk(" 更新</li>")));
+    r.updateTime =
+        Field(TextBetweenView(row, r.latestChapter + "</a> | ", Marks().updated, scratch));
     out.rows.push_back(std::move(r));
   }
   ReadPageNumbers(page, out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 
 namespace zorvik::look {
@@ -35,27 +36,43 @@ IMAGE_DATA_DIRECTORY Directory(const OptionalFields& f, unsigned index) {
   return f.directories[index];
 }
 
-// Steps 6 and the copy checks: SizeOfImage raised by every section's end.
+// Step 6 and the checks of the sections: SizeOfImage raised by every section's end, and held
+// to what they reach and to kMaxImageSize; the raw data inside the input, and no more of it in
+// all than the input holds (so the copying is bounded by the input); the entry point inside an
+// executable section.
 LoadStatus ReadSections(ByteView input, std::uint64_t tableOffset, std::uint16_t count,
                         std::uint32_t alignment, ImageHeaders& out) {
   if (alignment == 0) return LoadStatus::kBadSectionLayout;
-  std::uint64_t sizeOfImage = out.sizeOfImage;
+  std::uint64_t sectionsEnd = 0, rawTotal = 0;
+  bool entryInCode = out.entryPoint == 0;
   for (std::uint16_t i = 0; i < count; ++i) {
     auto s = input.Read<pe::IMAGE_SECTION_HEADER>(tableOffset + 40ull * i);
     if (!s) return LoadStatus::kTruncatedSectionTable;
     const std::uint64_t extent = std::max(s->VirtualSize, s->SizeOfRawData);
     const std::uint64_t end = (s->VirtualAddress + extent + alignment - 1) / alignment * alignment;
     if (end > k4GiB - 1) return LoadStatus::kBadSectionLayout;
-    sizeOfImage = std::max(sizeOfImage, end);
+    sectionsEnd = std::max(sectionsEnd, end);
     if (s->SizeOfRawData > 0 && s->VirtualAddress != 0) {
       if (!input.Holds(s->PointerToRawData, s->SizeOfRawData)) {
         return LoadStatus::kSectionDataOutsideInput;
       }
+      rawTotal += s->SizeOfRawData;
       out.sections.push_back({s->VirtualAddress, s->SizeOfRawData, s->PointerToRawData});
     }
+    if ((s->Characteristics & pe::IMAGE_SCN_MEM_EXECUTE) != 0 &&
+        out.entryPoint >= s->VirtualAddress && out.entryPoint - s->VirtualAddress < extent) {
+      entryInCode = true;
+    }
   }
+  // A linker writes the end of the last section; more would be zero pages of no use.
+  if (count > 0 && out.sizeOfImage > sectionsEnd) return LoadStatus::kImageSizeMismatch;
+  const std::uint64_t sizeOfImage = std::max<std::uint64_t>(out.sizeOfImage, sectionsEnd);
+  if (sizeOfImage == 0) return LoadStatus::kEmptyImage;
+  if (sizeOfImage > kMaxImageSize) return LoadStatus::kImageTooLarge;
+  if (rawTotal > input.size()) return LoadStatus::kSectionDataOutsideInput;
+  if (!entryInCode) return LoadStatus::kEntryOutsideCode;
   out.sizeOfImage = static_cast<std::uint32_t>(sizeOfImage);
-  return out.sizeOfImage == 0 ? LoadStatus::kEmptyImage : LoadStatus::kOk;
+  return LoadStatus::kOk;
 }
 
 }  // namespace
@@ -118,7 +135,37 @@ HeaderReading ReadImageHeaders(ByteView input) {
       ReadSections(input, table, file.NumberOfSections, fields.sectionAlignment, r.headers);
   if (s != LoadStatus::kOk) return fail(s);
   if (h.headersLength > h.sizeOfImage) return fail(LoadStatus::kHeadersOutsideImage);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> copied{{0, h.headersLength}};
+  for (const SectionCopy& c : h.sections) {
+    copied.emplace_back(c.virtualAddress, std::uint64_t{c.virtualAddress} + c.sizeOfRawData);
+  }
+  h.copied = CopiedRanges(std::move(copied));
   return r;
+}
+
+CopiedRanges::CopiedRanges(std::vector<std::pair<std::uint64_t, std::uint64_t>> parts) {
+  std::sort(parts.begin(), parts.end());
+  for (const auto& [start, end] : parts) {
+    if (start >= end) continue;
+    if (!parts_.empty() && start <= parts_.back().second) {
+      parts_.back().second = std::max(parts_.back().second, end);
+    } else {
+      parts_.emplace_back(start, end);
+    }
+  }
+}
+
+bool CopiedRanges::Hold(std::uint64_t start, std::uint64_t length) const {
+  const auto [partStart, partEnd] = PartAt(start);
+  return partStart < partEnd && length <= partEnd - start;
+}
+
+std::pair<std::uint64_t, std::uint64_t> CopiedRanges::PartAt(std::uint64_t at) const {
+  // The last part that starts at or before at.
+  auto it = std::upper_bound(parts_.begin(), parts_.end(), at,
+                             [](std::uint64_t s, const auto& part) { return s < part.first; });
+  if (it == parts_.begin() || at >= std::prev(it)->second) return {0, 0};
+  return *std::prev(it);
 }
 
 }  // namespace zorvik::look

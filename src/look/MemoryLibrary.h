@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "look/EntryInvoker.h"
+#include "look/ExportDirectory.h"
 #include "look/ImportResolver.h"
 #include "look/LoadStatus.h"
 #include "look/PageAllocator.h"
@@ -70,6 +71,7 @@ class MemoryLibrary {
     std::uint16_t machine = 0;
     std::uint32_t entryPoint = 0;
     pe::IMAGE_DATA_DIRECTORY exports{};
+    ExportIndex exportIndex;  // made once the image is mapped
   };
 
   LoadStatus Map(std::span<const std::uint8_t> input);

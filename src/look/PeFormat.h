@@ -29,6 +29,8 @@ inline constexpr unsigned IMAGE_REL_BASED_ABSOLUTE = 0;
 inline constexpr unsigned IMAGE_REL_BASED_HIGHLOW = 3;
 inline constexpr unsigned IMAGE_REL_BASED_DIR64 = 10;
 
+inline constexpr std::uint32_t IMAGE_SCN_MEM_EXECUTE = 0x20000000u;
+
 inline constexpr std::uint32_t IMAGE_ORDINAL_FLAG32 = 0x80000000u;
 inline constexpr std::uint64_t IMAGE_ORDINAL_FLAG64 = 0x8000000000000000ull;
 

@@ -6,7 +6,8 @@
 
 namespace zorvik::net {
 
-// UTF-8 to GBK (code page 936); characters GBK lacks become '?'.
+// UTF-8 to GBK (code page 936). A character GBK lacks becomes one '?', and so does each invalid
+// byte and each character cut short; the text after it is kept.
 std::string Utf8ToGbk(std::string_view utf8);
 
 // GBK to UTF-8; bytes that are no GBK character become U+FFFD.

@@ -1,18 +1,62 @@
 #include "net/Patterns.h"
 
+#include <algorithm>
 #include <boost/regex.hpp>
-#include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+
+#include "net/BytePairScan.h"
 
 namespace zorvik::net {
 namespace {
 
-// Longest span a single match may cover. Rows of the site's lists are a few hundred bytes to a
-// few kilobytes; the bound keeps a page whose rows never close from costing more than a
-// bounded amount of work per row start.
-constexpr size_t kMaxMatchSpan = 64 * 1024;
+// The engine's character traits under a name of our own, so that its matcher is made here and
+// can draw on the walk's budget below.
+struct PatternTraits : boost::regex_traits<char> {};
+using Regex = boost::basic_regex<char, PatternTraits>;
+using RegexIterator = boost::regex_iterator<const char*, char, PatternTraits>;
+
+// The engine bounds each search by the states it may visit: about the square of the text's
+// length, or of the pattern's size times the length, whichever is larger. A walk of many
+// searches would pay that for every match, and with a large pattern even one search may take
+// minutes. So all the searches of one walk share one budget: the engine's bound for one search
+// over the whole text, held to a base plus a few states per byte. An ordinary search visits
+// less than one state per byte.
+constexpr std::ptrdiff_t kBaseStates = 2'000'000;
+constexpr std::ptrdiff_t kStatesPerByte = 16;
+
+// States the searches of the walk running on this thread may still visit; negative before its
+// first search.
+thread_local std::ptrdiff_t tStatesLeft = -1;
+
+}  // namespace
+}  // namespace zorvik::net
+
+namespace boost::BOOST_REGEX_DETAIL_NS {
+
+// Every search of a walk (regex_search through the iterator) comes through here.
+template <>
+bool perl_matcher<const char*, std::allocator<boost::sub_match<const char*>>,
+                  zorvik::net::PatternTraits>::find() {
+  using zorvik::net::tStatesLeft;
+  if (tStatesLeft < 0) {
+    // The first search starts at the start of the text: its bound is the whole text's.
+    tStatesLeft = std::min(max_state_count,
+                           zorvik::net::kBaseStates + zorvik::net::kStatesPerByte * (last - base));
+  }
+  max_state_count = std::min(max_state_count, tStatesLeft);
+  const bool found = find_imp();  // throws once it has visited more than max_state_count
+  tStatesLeft -= state_count;
+  return found;
+}
+
+}  // namespace boost::BOOST_REGEX_DETAIL_NS
+
+namespace zorvik::net {
+namespace {
 
 constexpr std::string_view kLazyAny = "(.*?)";
 
@@ -40,46 +84,13 @@ std::string QuoteDoubleByteText(std::string_view pattern) {
   return out;
 }
 
-// The fixed text every match starts with: the pattern's bytes up to its first metacharacter
-// (double-byte characters are literal). Empty when the pattern holds an alternation, where a
-// match need not start with it.
-std::string LiteralPrefix(std::string_view pattern) {
-  std::string prefix;
-  size_t lastCharLen = 0;
-  bool inPrefix = true;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(pattern[i]);
-    if (IsDoubleByteLead(pattern, i)) {
-      if (inPrefix) prefix.append(pattern.substr(i, 2)), lastCharLen = 2;
-      ++i;
-    } else if (c == '\\') {
-      // An escaped punctuation character is literal; any other escape ends the prefix.
-      bool literal =
-          i + 1 < pattern.size() && std::ispunct(static_cast<unsigned char>(pattern[i + 1]));
-      if (literal && inPrefix) prefix += pattern[i + 1], lastCharLen = 1;
-      if (!literal) inPrefix = false;
-      ++i;
-    } else if (c == '|') {
-      return {};
-    } else if (IsRegexMeta(c)) {
-      // A quantifier applies to the last character, which then is no fixed text.
-      if (inPrefix && std::strchr("*?{+", c) && lastCharLen)
-        prefix.resize(prefix.size() - lastCharLen);
-      inPrefix = false;
-    } else if (inPrefix) {
-      prefix += static_cast<char>(c);
-      lastCharLen = 1;
-    }
-  }
-  return prefix;
-}
-
-// Finds one fixed text again and again (Horspool): its skip table is made once, where memmem
-// would set up its own on every call, which dominates on the short spans between row parts.
+// Finds one fixed text again and again, with what its search needs made once (memmem would
+// set it up on every call, which dominates on the short spans between row parts): a long text
+// by Horspool's skips, which pass over many bytes at a step, a short one by its byte pair.
 class Finder {
  public:
   Finder() = default;
-  explicit Finder(std::string needle) : needle_(std::move(needle)) {
+  explicit Finder(std::string needle) : needle_(std::move(needle)), pair_(needle_, false) {
     const size_t n = needle_.size();
     for (size_t& s : skip_) s = n;
     for (size_t i = 0; i + 1 < n; ++i) skip_[static_cast<unsigned char>(needle_[i])] = n - 1 - i;
@@ -92,6 +103,12 @@ class Finder {
     if (n == 0) return from;
     if (static_cast<size_t>(end - from) < n) return nullptr;
     if (n == 1) return static_cast<const char*>(std::memchr(from, needle_[0], end - from));
+    if (n < kLongNeedle) {
+      for (const char* last = end - n;; ++from) {
+        from = pair_.First(from, last);
+        if (!from || std::memcmp(from, needle_.data(), n) == 0) return from;
+      }
+    }
     const char last = needle_[n - 1];
     for (const char* p = from; p + n <= end;) {
       const char c = p[n - 1];
@@ -102,7 +119,11 @@ class Finder {
   }
 
  private:
+  // From this length on, Horspool's skips pass over more bytes at a step than the pair scan.
+  static constexpr size_t kLongNeedle = 24;
+
   std::string needle_;
+  BytePairScan pair_;
   size_t skip_[256] = {};
 };
 
@@ -128,7 +149,8 @@ struct Segment {
     for (const char* p = from + anchorAt;;) {
       const char* hit = anchor.In(p, anchorEnd);
       if (!hit) return nullptr;
-      if (MatchesAt(hit - anchorAt)) return hit - anchorAt;
+      if (anchor.Needle().size() == bytes.size() || MatchesAt(hit - anchorAt))
+        return hit - anchorAt;
       p = hit + 1;
     }
   }
@@ -148,80 +170,97 @@ Segment MakeSegment(std::string bytes, std::string wild) {
   return s;
 }
 
-// A pattern made only of fixed text, '.' and lazy "(.*?)" groups, split at the groups. For
-// such a pattern the leftmost, laziest match from a start is found by taking each segment at
-// its first place after the one before: if the rest fits after a later place it fits after an
-// earlier one too, so the backtracking engine ends on the same match.
+// A pattern made only of fixed text, '.' and lazy "(.*?)" groups, split at the groups; nothing
+// when it holds anything else. The pattern is read as the engine reads it once its double-byte
+// characters are quoted: such a character is fixed text, a backslash takes only a
+// metacharacter literally here (any other escape, a backslash before a double-byte character
+// included, is the engine's), and the first segment must hold fixed text to find rows by.
+// For such a pattern the leftmost, laziest match from a start is found by taking each segment
+// at its first place after the one before: if the rest fits after a later place it fits after
+// an earlier one too, so the backtracking engine ends on the same match.
 std::optional<std::vector<Segment>> SimpleSegments(std::string_view pattern) {
   std::vector<Segment> segments;
   std::string bytes, wild;
   for (size_t i = 0; i < pattern.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(pattern[i]);
-    if (pattern.substr(i, kLazyAny.size()) == kLazyAny) {
+    const unsigned char c = static_cast<unsigned char>(pattern[i]);
+    if (IsDoubleByteLead(pattern, i)) {
+      bytes.append(pattern.substr(i, 2)), wild.append(2, '\0');
+      ++i;
+    } else if (c == '\\') {
+      if (i + 1 >= pattern.size() || !IsRegexMeta(static_cast<unsigned char>(pattern[i + 1]))) {
+        return std::nullopt;
+      }
+      bytes += pattern[++i], wild += '\0';
+    } else if (pattern.substr(i, kLazyAny.size()) == kLazyAny) {
       segments.push_back(MakeSegment(std::move(bytes), std::move(wild)));
       bytes.clear(), wild.clear();
       i += kLazyAny.size() - 1;
-    } else if (IsDoubleByteLead(pattern, i)) {
-      bytes.append(pattern.substr(i, 2)), wild.append(2, '\0');
-      ++i;
-    } else if (c == '\\' && i + 1 < pattern.size() &&
-               std::ispunct(static_cast<unsigned char>(pattern[i + 1]))) {
-      bytes += pattern[++i], wild += '\0';
     } else if (c == '.') {
       bytes += '.', wild += '\1';
-    } else if (IsRegexMeta(c)) {
+    } else if (c == 0 || IsRegexMeta(c)) {
       return std::nullopt;
     } else {
       bytes += static_cast<char>(c), wild += '\0';
     }
   }
   segments.push_back(MakeSegment(std::move(bytes), std::move(wild)));
-  if (segments.front().bytes.empty() || segments.front().wild[0]) return std::nullopt;
+  if (segments.front().anchor.Needle().empty()) return std::nullopt;
   return segments;
 }
+
+// Every match of a pattern of segments, under the row rule (see the header).
+class LinearMatcher {
+ public:
+  explicit LinearMatcher(std::vector<Segment> segments) : segments_(std::move(segments)) {}
+
+  void AllMatches(const char* begin, const char* end, std::vector<std::string_view>& out) const {
+    const Segment& opening = segments_.front();
+    const size_t size = opening.bytes.size();
+    const char* start = opening.FindIn(begin, end);
+    while (start) {
+      // The next opening; the row ends at the first one that does not overlap this one.
+      const char* following = opening.FindIn(start + 1, end);
+      const char* rowEnd = following;
+      if (following && following < start + size) rowEnd = opening.FindIn(start + size, end);
+      if (const char* matchEnd = MatchAt(start, rowEnd ? rowEnd : end)) {
+        out.emplace_back(start, static_cast<size_t>(matchEnd - start));
+        if (following && following < matchEnd) following = opening.FindIn(matchEnd, end);
+      }
+      start = following;
+    }
+  }
+
+ private:
+  // The end of the match that starts with the opening at start, inside [start, rowEnd).
+  const char* MatchAt(const char* start, const char* rowEnd) const {
+    const char* pos = start + segments_.front().bytes.size();
+    for (size_t k = 1; k < segments_.size(); ++k) {
+      const char* at = segments_[k].FindIn(pos, rowEnd);
+      if (!at) return nullptr;
+      pos = at + segments_[k].bytes.size();
+    }
+    return pos;
+  }
+
+  std::vector<Segment> segments_;
+};
 
 }  // namespace
 
 struct Pattern::Impl {
-  std::optional<boost::regex> re;  // empty when the pattern does not compile
-  Finder prefix;
-  std::optional<std::vector<Segment>> segments;
-
-  // The match anchored at start inside [start, end), or nullptr.
-  const char* MatchAt(const char* start, const char* end) const {
-    if (segments) {
-      const Segment& first = segments->front();
-      if (static_cast<size_t>(end - start) < first.bytes.size() || !first.MatchesAt(start)) {
-        return nullptr;
-      }
-      const char* pos = start + first.bytes.size();
-      for (size_t k = 1; k < segments->size(); ++k) {
-        const char* at = (*segments)[k].FindIn(pos, end);
-        if (!at) return nullptr;
-        pos = at + (*segments)[k].bytes.size();
-      }
-      return pos;
-    }
-    boost::cmatch m;
-    try {
-      if (boost::regex_search(start, end, m, *re, boost::match_continuous)) return m[0].second;
-    } catch (const std::runtime_error&) {
-      // Too complex for the engine: no match here.
-    }
-    return nullptr;
-  }
+  std::optional<Regex> re;  // empty when the pattern does not compile
+  std::optional<LinearMatcher> linear;
 };
 
 Pattern::Pattern(std::string_view gbkPattern, Engine engine) : impl_(std::make_unique<Impl>()) {
   try {
     impl_->re.emplace(QuoteDoubleByteText(gbkPattern),
                       boost::regex::perl | boost::regex::mod_s | boost::regex::nosubs);
-  } catch (const std::runtime_error&) {
+  } catch (const std::exception&) {
     return;  // a pattern that does not compile matches nothing
   }
-  impl_->prefix = Finder(LiteralPrefix(gbkPattern));
-  if (!impl_->prefix.Needle().empty() && engine == Engine::Auto) {
-    impl_->segments = SimpleSegments(gbkPattern);
+  if (engine == Engine::Auto) {
+    if (auto segments = SimpleSegments(gbkPattern)) impl_->linear.emplace(std::move(*segments));
   }
 }
 
@@ -229,51 +268,35 @@ Pattern::~Pattern() = default;
 Pattern::Pattern(Pattern&&) noexcept = default;
 Pattern& Pattern::operator=(Pattern&&) noexcept = default;
 
-std::vector<std::string> Pattern::AllMatches(std::string_view text) const {
-  std::vector<std::string> matches;
+bool Pattern::Linear() const { return impl_->linear.has_value(); }
+
+std::vector<std::string_view> Pattern::AllMatchViews(std::string_view text) const {
+  std::vector<std::string_view> matches;
   if (!impl_->re) return matches;
   const char* const begin = text.data();
   const char* const end = text.data() + text.size();
-
-  if (impl_->prefix.Needle().empty()) {
-    // No fixed opening text: the plain search, each continuing where the last match ended.
-    boost::cmatch m;
-    const char* pos = begin;
-    try {
-      while (pos <= end && boost::regex_search(pos, end, m, *impl_->re)) {
-        matches.emplace_back(m[0].first, m[0].second);
-        pos = m[0].second == m[0].first ? m[0].second + 1 : m[0].second;
-      }
-    } catch (const std::runtime_error&) {
-      // Too complex for the engine: no further match.
-    }
+  if (impl_->linear) {
+    impl_->linear->AllMatches(begin, end, matches);
     return matches;
   }
-
-  // Every match starts with the prefix: find each row start and match there,
-  // anchored, inside the slice up to the next row start (a row that never closes then costs
-  // only its own bytes). On a page whose rows all close this gives exactly the plain search's
-  // matches.
-  const Finder& prefix = impl_->prefix;
-  const size_t prefixSize = prefix.Needle().size();
-  auto next = [&](const char* from) -> const char* {
-    return from >= end ? nullptr : prefix.In(from, end);
-  };
-  const char* start = next(begin);
-  while (start) {
-    const char* following = next(start + 1);
-    const char* sliceEnd = following ? following : end;
-    if (static_cast<size_t>(sliceEnd - start) > kMaxMatchSpan) sliceEnd = start + kMaxMatchSpan;
-    if (sliceEnd - start < static_cast<std::ptrdiff_t>(prefixSize)) sliceEnd = start + prefixSize;
-    if (const char* matchEnd = impl_->MatchAt(start, sliceEnd)) {
-      matches.emplace_back(start, matchEnd);
-      const char* after = matchEnd == start ? start + 1 : matchEnd;
-      start = following && following >= after ? following : next(after);
-    } else {
-      start = following;
+  // The engine's own walk: each search continues where the last match ended and sees the text
+  // before it (for \b, ^ and look-behinds); after an empty match it first tries a non-empty
+  // one at the same place, as Perl does.
+  tStatesLeft = -1;
+  try {
+    for (RegexIterator it(begin, end, *impl_->re), last; it != last; ++it) {
+      matches.emplace_back((*it)[0].first, static_cast<size_t>((*it)[0].length()));
     }
+  } catch (const std::exception&) {
+    // The budget spent, too complex for the engine or out of memory: the matches found so far.
   }
+  tStatesLeft = -1;
   return matches;
+}
+
+std::vector<std::string> Pattern::AllMatches(std::string_view text) const {
+  std::vector<std::string_view> views = AllMatchViews(text);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::vector<std::string> AllMatches(std::string_view gbkPattern, std::string_view text) {

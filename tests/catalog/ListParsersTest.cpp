@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "net/Gbk.h"
+#include "net/Text.h"
 
 namespace zorvik::catalog {
 
@@ -105,6 +108,86 @@ TEST(ListParsers, SearchPage) {
   EXPECT_EQ(p.rows[0], (ListRow{Gbk("书名7"), Gbk("第一章"), Gbk("丙"), "2026-12-12", "7"}));
   EXPECT_EQ(p.rows[1], (ListRow{Gbk("书名8"), Gbk("第二章"), Gbk("丙"), "", "8"}));
   EXPECT_EQ(p.last, "2");
+}
+
+// The page numbers are the text between their markers where each first stands in the page,
+// found ignoring case, on a character's first byte, whatever else the page holds.
+TEST(ListParsers, PageNumbersAreWhereTheirMarkersFirstStand) {
+  const std::string numbers =
+      Gbk("当前 <font color=red><b>3</b></font> / <font color=blue><b>20</b></font> 页");
+  const struct {
+    const char* name;
+    std::string page;
+  } pages[] = {
+      {"AsPrinted", "<p>" + numbers + "</p>"},
+      {"OtherCase",
+       Gbk("当前 <FONT COLOR=RED><B>4</b></font> / <Font Color=Blue><b>9</b></font> 页")},
+      {"LastBeforeCurrent", Gbk("/ <font color=blue><b>7</b></font> 页 ") + numbers},
+      {"TwiceEach", numbers + " " + Gbk("当前 <font color=red><b>5</b></font> /")},
+      // A "/" that is the second byte of a double-byte character starts no marker.
+      {"SlashAsTrailByte", "\xB0/ <font color=blue><b>8</b></font> " + Gbk("页")},
+      {"SharedTextWithoutMarkers", " <font color=green> <font color=blue><b>1</b>"},
+      {"Empty", ""},
+  };
+  for (const auto& p : pages) {
+    const ListPage parsed = ParseCatalogPage(p.page);
+    EXPECT_EQ(parsed.current,
+              net::TextBetween(p.page, Gbk("当前 <font color=red><b>"), "</b></font> /"))
+        << p.name;
+    EXPECT_EQ(parsed.last,
+              net::TextBetween(p.page, "/ <font color=blue><b>", Gbk("</b></font> 页")))
+        << p.name;
+  }
+  // Found in another letter case, the left marker is not removed (only its exact form is).
+  EXPECT_EQ(ParseCatalogPage(pages[1].page).last, "/ <Font Color=Blue><b>9");
+  EXPECT_EQ(ParseCatalogPage(pages[2].page).last, "7");
+  EXPECT_EQ(ParseCatalogPage(pages[4].page).last, "");
+}
+
+// Hostile pages of a few megabytes: rows that never close, rows full of field markers, rows of
+// 30,000 line breaks. Each is taken apart as the markers say; unbounded, these take minutes.
+TEST(ListParsers, HostilePagesParseAsTheMarkersSay) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::string good = CatalogRow("1001", Gbk("星河"), Gbk("第一章"), Gbk("张三"), "12-13");
+
+  // Rows that open and never close, then one that does: only it is a row.
+  std::string unclosed;
+  while (unclosed.size() < (2u << 20)) unclosed += good.substr(0, good.size() * 2 / 3) + "\r\n";
+  ListPage p = ParseCatalogPage(unclosed + good);
+  ASSERT_EQ(p.rows.size(), 1u);
+  EXPECT_EQ(p.rows[0], (ListRow{Gbk("星河"), Gbk("第一章"), Gbk("张三"), "12-13", "1001"}));
+
+  // A title full of every field marker of the row: each field comes after its marker's last
+  // place in the row.
+  std::string markers;
+  while (markers.size() < 60000) {
+    markers += "Index.aspx\">.shtml\">style=\"width:18%;\">style=\"width:7%;\">";
+  }
+  std::string full;
+  for (int i = 0; i < 40; ++i) {
+    full += CatalogRow("77", markers + Gbk("真名"), Gbk("第二章"), Gbk("李四"), "12-12");
+  }
+  p = ParseCatalogPage(full);
+  ASSERT_EQ(p.rows.size(), 40u);
+  const std::string title = ".shtml\">style=\"width:18%;\">style=\"width:7%;\">" + Gbk("真名");
+  EXPECT_EQ(p.rows[39], (ListRow{title, Gbk("第二章"), Gbk("李四"), "12-12", "77"}));
+
+  // Ranking rows whose title holds 30,000 line breaks: the update time is on the line that
+  // holds "日</li>", after them.
+  std::string breaks;
+  for (int i = 0; i < 30000; ++i) breaks += "\r\n";
+  std::string section;
+  for (int i = 0; i < 40; ++i) {
+    section += RankingRow("5" + std::to_string(i),
+                          "<a href=\"/S?SearchKey=" + Gbk("丁") + "\">" + breaks + "</a>",
+                          "<li style=\"width:8%;\">" + Gbk("12月1日</li>\r\n"));
+  }
+  p = ParseRankingPage("<div>" + Gbk("完成作品</font></a></li></ul></div>") + section +
+                       "<div id=\"content2\"></div>");
+  ASSERT_EQ(p.rows.size(), 40u);
+  EXPECT_EQ(p.rows[39], (ListRow{Gbk("书539"), Gbk("第九章"), Gbk("丁"), Gbk("12月1日"), "539"}));
+
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -562,6 +562,229 @@ TEST(SystemPages, ExactlyWhereAskedWithoutReplacingAndBelow4GiBWhenAsked) {
   EXPECT_TRUE(pages.Release(p, 0x3000));
 }
 
+// --- Work bounded by the input ----------------------------------------------------------
+
+// A zero tail of nearly 256 MB behind the section's bytes: zero pages that cost nothing until
+// something walks them. Tables that claim to lie there, or counts that reach into them, are
+// refused at once; unbounded, each of these walks the tail for seconds.
+constexpr std::uint32_t kZeroTail = 0x0FE00000;
+
+// A page of the zero tail beyond everything put so far.
+std::uint32_t TailPage(PeWriter& w) { return (w.PutZeros(0) + 0x1FFF) / 0x1000 * 0x1000; }
+
+// Slots that fit the tail from TailPage on.
+constexpr std::uint32_t kTailSlots = kZeroTail / 4 - 0x1000;
+
+// The export directory, 40 bytes in the section, with its three arrays in the zero tail; its
+// size 40, or reaching the end of the image.
+Bytes WithExportsInTail(PeWriter& w, std::uint32_t functions, std::uint32_t names,
+                        bool sizeOverTail) {
+  w.zeroTail = kZeroTail;
+  const std::uint32_t dir = w.PutZeros(40);
+  const std::uint32_t arrays = TailPage(w);
+  w.Patch32(dir + 20, functions);
+  w.Patch32(dir + 24, names);
+  w.Patch32(dir + 28, arrays);
+  w.Patch32(dir + 32, arrays);
+  w.Patch32(dir + 36, arrays);
+  w.SetDirectory(pe::IMAGE_DIRECTORY_ENTRY_EXPORT, dir, sizeOverTail ? w.SizeOfImage() - dir : 40);
+  return w.Build();
+}
+
+const HeaderCase kCostCases[] = {
+    {"ExportFunctionsInZeroPages",
+     [](PeWriter& w) { return WithExportsInTail(w, kTailSlots, 0, false); },
+     LoadStatus::kBadExports},
+    {"ExportNamesInZeroPages",
+     [](PeWriter& w) { return WithExportsInTail(w, 1, kTailSlots, false); },
+     LoadStatus::kBadExports},
+    {"ExportDirectoryOverZeroPages",
+     [](PeWriter& w) { return WithExportsInTail(w, kTailSlots, kTailSlots, true); },
+     LoadStatus::kBadExports},
+    {"RelocationBlockOverZeroPages",
+     [](PeWriter& w) {
+       w.zeroTail = kZeroTail;
+       const std::uint32_t block = w.PutU32s({PeWriter::kSectionRva, 0});
+       w.Patch32(block + 4, w.SizeOfImage() - block);  // runs to the end of the image
+       w.SetDirectory(pe::IMAGE_DIRECTORY_ENTRY_BASERELOC, block, w.SizeOfImage() - block);
+       return w.Build();
+     },
+     LoadStatus::kBadRelocations},
+    {"RelocationSitesInZeroPages",
+     [](PeWriter& w) {
+       w.zeroTail = kZeroTail;
+       // One HIGHLOW site on each of 4,096 pages of the tail.
+       const std::uint32_t at = w.PutZeros(4096 * 12);
+       const std::uint32_t tail = TailPage(w);
+       for (std::uint32_t page = 0; page < 4096; ++page) {
+         w.Patch32(at + 12 * page, tail + page * 0x1000);
+         w.Patch32(at + 12 * page + 4, 12);
+         w.Patch32(at + 12 * page + 8, 0x3000);
+       }
+       w.SetDirectory(pe::IMAGE_DIRECTORY_ENTRY_BASERELOC, at, 4096 * 12);
+       return w.Build();
+     },
+     LoadStatus::kBadRelocations},
+    {"ImageAbove256MB",
+     [](PeWriter& w) {
+       w.zeroTail = 0x10000000;
+       return w.Build();
+     },
+     LoadStatus::kImageTooLarge},
+    {"SizeOfImageBeyondItsSection",
+     [](PeWriter& w) {
+       w.declaredSizeOfImage = w.SizeOfImage() + 0x100000;
+       return w.Build();
+     },
+     LoadStatus::kImageSizeMismatch},
+    {"SectionsSharingOneBlockOfRawData",
+     [](PeWriter& w) {
+       w.PutZeros(0x1000);
+       Bytes b = w.Build();
+       // Four more section headers after the first, each at its own address, all copying
+       // the first one's raw data: more data than the input holds.
+       const std::size_t table = kOptional + (w.pe32Plus ? 240 : 224);
+       for (std::uint32_t i = 1; i < 5; ++i) {
+         std::memcpy(b.data() + table + 40 * i, b.data() + table, 40);
+         Poke32(b, table + 40 * i + 12, PeWriter::kSectionRva + 0x2000 * i);
+       }
+       Poke16(b, kFileHeader + 2, 5);
+       return b;
+     },
+     LoadStatus::kSectionDataOutsideInput},
+    {"EntryOutsideTheImage",
+     [](PeWriter& w) {
+       w.entryPoint = 0x7FFF0000;
+       return w.Build();
+     },
+     LoadStatus::kEntryOutsideCode},
+    {"EntryInTheHeaders",
+     [](PeWriter& w) {
+       w.entryPoint = 0x40;
+       return w.Build();
+     },
+     LoadStatus::kEntryOutsideCode},
+    {"EntryInASectionThatIsNotCode",
+     [](PeWriter& w) {
+       w.sectionCharacteristics = 0xC0000040;  // initialised data, read, write
+       w.entryPoint = w.PutU32s({0xC3});
+       return w.Build();
+     },
+     LoadStatus::kEntryOutsideCode},
+    {"TablesInDataBesideZeroPages",
+     [](PeWriter& w) {
+       w.zeroTail = kZeroTail;
+       w.entryPoint = w.PutU32s({0xC3});
+       const std::uint32_t site = w.PutU32s({static_cast<std::uint32_t>(w.imageBase)});
+       const std::uint32_t block = w.PutU32s({site & ~0xFFFu, 12, 0x3000u | (site & 0xFFF)});
+       w.SetDirectory(pe::IMAGE_DIRECTORY_ENTRY_BASERELOC, block, 12);
+       const std::uint32_t name = w.PutString("Only");
+       const std::uint32_t dir = w.PutZeros(40);
+       const std::uint32_t functions = w.PutU32s({w.entryPoint});
+       const std::uint32_t names = w.PutU32s({name});
+       const std::uint32_t ordinals = w.PutU16s({0});
+       const std::uint32_t end = w.PutZeros(0);
+       w.Patch32(dir + 20, 1);
+       w.Patch32(dir + 24, 1);
+       w.Patch32(dir + 28, functions);
+       w.Patch32(dir + 32, names);
+       w.Patch32(dir + 36, ordinals);
+       w.SetDirectory(pe::IMAGE_DIRECTORY_ENTRY_EXPORT, dir, end - dir);
+       return w.Build();
+     },
+     LoadStatus::kOk},
+};
+
+class BoundedWork : public ::testing::TestWithParam<std::tuple<bool, HeaderCase>> {};
+
+TEST_P(BoundedWork, RefusedOrMappedAtOnce) {
+  const auto& [pe32Plus, c] = GetParam();
+  PeWriter w(pe32Plus);
+  const Bytes image = c.build(w);
+  Harness h;
+  RunWithin(std::chrono::seconds(5),
+            [&] { EXPECT_EQ(h.library->LoadFromBytes(image), c.expected == LoadStatus::kOk); });
+  EXPECT_EQ(ToString(h.library->LastStatus()), ToString(c.expected));
+  if (c.expected == LoadStatus::kOk) {
+    EXPECT_EQ(h.library->FindExport("Only"), h.library->EntryAddress());
+  } else {
+    EXPECT_EQ(h.pages->live, 0);
+    EXPECT_TRUE(h.recorder.calls.empty());  // no entry point outside the code is called
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoundedWork,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kCostCases)),
+                         [](const auto& info) {
+                           return Kind(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// Two descriptors whose address tables share entries: each entry is bound once, so the second
+// is refused (else each table would be walked again for every descriptor that shares it).
+TEST_P(WrittenImports, AddressTablesSharingEntriesAreRefused) {
+  for (bool shared : {false, true}) {
+    PeWriter w(GetParam());
+    const std::uint32_t name = w.PutString("zkhost.dll");
+    const std::uint32_t f = w.PutHintName(0, "f");
+    const std::uint32_t first = w.PutThunks({f, f});
+    const std::uint32_t second = w.PutThunks({f});
+    const std::uint32_t dir =
+        w.PutU32s({0, 0, 0, name, first, 0, 0, 0, name,
+                   shared ? first + (GetParam() ? 8 : 4) : second, 0, 0, 0, 0, 0});
+    w.SetDirectory(pe::IMAGE_DIRECTORY_ENTRY_IMPORT, dir, 60);
+    Harness h;
+    h.table->Add("zkhost.dll", "f", 0x4000);
+    EXPECT_EQ(h.library->LoadFromBytes(w.Build()), !shared);
+    EXPECT_EQ(h.library->LastStatus(), shared ? LoadStatus::kBadImports : LoadStatus::kOk);
+  }
+}
+
+// Many names, some alike for their first 32 bytes and some twice: each is found as a scan of
+// every name in order would find it (the first equal one), and an absent one is not.
+TEST_P(WrittenExports, ManyNamesAreFoundAsAScanWouldFindThem) {
+  constexpr std::uint32_t kNames = 3000;
+  PeWriter w(GetParam());
+  const std::uint32_t code = w.PutZeros(16);
+  const std::string common(40, 'P');
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < kNames; ++i) {
+    names.push_back(i % 3 == 0 ? common + std::to_string(i) : "fn" + std::to_string(i));
+  }
+  names[2000] = names[1000];  // twice: the first one counts
+  const std::uint32_t dir = w.PutZeros(40);
+  std::vector<std::uint32_t> nameRvas, functionRvas;
+  std::vector<std::uint16_t> ordinals;
+  for (std::uint32_t i = 0; i < kNames; ++i) {
+    nameRvas.push_back(w.PutString(names[i]));
+    functionRvas.push_back(code + i % 16);
+    ordinals.push_back(static_cast<std::uint16_t>(kNames - 1 - i));
+  }
+  auto put = [&w](const auto& v) {
+    return w.Put(
+        std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size() * sizeof(v[0])));
+  };
+  const std::uint32_t functions = put(functionRvas), nameArray = put(nameRvas),
+                      ordinalArray = put(ordinals), end = w.PutZeros(0);
+  w.Patch32(dir + 20, kNames);
+  w.Patch32(dir + 24, kNames);
+  w.Patch32(dir + 28, functions);
+  w.Patch32(dir + 32, nameArray);
+  w.Patch32(dir + 36, ordinalArray);
+  w.SetDirectory(pe::IMAGE_DIRECTORY_ENTRY_EXPORT, dir, end - dir);
+  Harness h;
+  ASSERT_TRUE(h.library->LoadFromBytes(w.Build())) << ToString(h.library->LastStatus());
+  const std::uintptr_t base = h.library->BaseAddress();
+  for (std::uint32_t i = 0; i < kNames; ++i) {
+    const std::uint32_t first = i == 2000 ? 1000 : i;
+    EXPECT_EQ(h.library->FindExport(names[i]), base + code + (kNames - 1 - first) % 16) << i;
+  }
+  for (const std::string& absent :
+       {common, common + "x", std::string("fn"), std::string("fn1\0", 4), std::string("fn30000")}) {
+    EXPECT_EQ(h.library->FindExport(absent), 0u) << absent;
+  }
+}
+
 // --- Entry point and interface ------------------------------------------------------------
 
 TEST(WrittenEntry, NoCallWithoutAnEntryPointOrWithoutTheDllFlag) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace zorvik::net {
 namespace {
 
@@ -113,6 +115,25 @@ class TextBetweenTest : public testing::TestWithParam<BetweenCase> {};
 TEST_P(TextBetweenTest, Result) {
   const BetweenCase& c = GetParam();
   EXPECT_EQ(TextBetween(c.text, c.left, c.right, c.caseSensitive, c.mode), c.expected);
+  std::string scratch;
+  EXPECT_EQ(TextBetweenView(c.text, c.left, c.right, scratch, c.caseSensitive, c.mode), c.expected);
+}
+
+// The view form copies nothing where the result is a part of the text.
+TEST(Text, TextBetweenViewIsAPartOfTheTextWhereItCanBe) {
+  const std::string text = "x<b>Title</b>y";
+  auto inside = [&](std::string_view v) {
+    return v.data() >= text.data() && v.data() + v.size() <= text.data() + text.size();
+  };
+  std::string scratch;
+  for (int mode : {0, 1, 2, 3}) {
+    EXPECT_TRUE(inside(TextBetweenView(text, "<b>", "</b>", scratch, false, mode))) << mode;
+  }
+  EXPECT_EQ(TextBetweenView(text, "<b>", "</B>", scratch, false, 1), "<b>Title</B>");
+  EXPECT_FALSE(inside(TextBetweenView(text, "<b>", "</B>", scratch, false, 1)));
+  EXPECT_TRUE(inside(TextAfterLastBetweenView(text, "<", ">")));
+  EXPECT_TRUE(inside(LineContaining(text, "title")));
+  EXPECT_TRUE(inside(TrimView(text)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,6 +180,41 @@ TEST(Text, LinesSplitOnlyAtCarriageReturnLineFeed) {
   EXPECT_EQ(LineAt(text, 3), "Three\nstill three");
   EXPECT_EQ(LineAt(text, 4), "");
   EXPECT_EQ(LineAt(text, 0), "");
+  EXPECT_EQ(LineContaining(text, "STILL"), "Three\nstill three");
+  EXPECT_EQ(LineContaining(text, "STILL", true), "");
+  EXPECT_EQ(LineContaining(text, ""), "one");
+}
+
+// A megabyte with a separator every eight bytes, in ASCII and with double-byte characters
+// whose trail byte is the separator: one walk over the text, however many matches. Unbounded,
+// each of these takes a minute or more.
+TEST(Text, LongTextsWithManyMatchesCostOneWalk) {
+  struct {
+    const char* name;
+    std::string unit;  // 8 bytes; its "," at the end is a separator
+  } texts[] = {{"Ascii", "abcdefg,"}, {"Gbk", "\xD6\xD0\xCE\xC4\xB0,a,"}};
+  const auto started = std::chrono::steady_clock::now();
+  for (const auto& t : texts) {
+    std::string text;
+    for (int i = 0; i < (1 << 17); ++i) text += t.unit;
+    const std::string piece = t.unit.substr(0, 7);
+    const std::vector<std::string> pieces = Split(text, ",");
+    ASSERT_EQ(pieces.size(), 1u << 17) << t.name;
+    EXPECT_EQ(pieces.front(), piece) << t.name;
+    EXPECT_EQ(pieces.back(), piece) << t.name;
+    EXPECT_EQ(Split(text, "A,", true).size(), t.name == std::string("Ascii") ? 1u : 1u << 17);
+    const std::string replaced = ReplaceAll(text, ",", "<br>");
+    EXPECT_EQ(replaced.size(), text.size() + 3 * (1u << 17)) << t.name;
+    EXPECT_EQ(replaced.substr(0, 11), piece + "<br>") << t.name;
+    EXPECT_EQ(TextAfterLastBetween(text + "[x]", ",", "]"), "[x") << t.name;
+    int found = 0;
+    for (int at = Find(text, ","); at != -1; at = Find(text, ",", at + 1)) ++found;
+    EXPECT_EQ(found, 1 << 17) << t.name;
+    std::string lines = ReplaceAll(text, ",", "\r\n");
+    EXPECT_EQ(FindLineContaining(lines + "last", "LAST"), (1 << 17) + 1) << t.name;
+    EXPECT_EQ(LineAt(lines, 1 << 17), piece) << t.name;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST(Text, UrlEncode) {
@@ -195,7 +251,16 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"PortNoNumber", "http://h:abc/x", "h", "h:abc", 0, "/x"},
         UrlCase{"Fragment", "http://h/p#frag", "h", "h", 80, "/p#frag"},
         // A host that also occurs inside "http://" is still looked for after it.
-        UrlCase{"HostInsideScheme", "http://tp:81/x", "tp", "tp:81", 81, "/x"}),
+        UrlCase{"HostInsideScheme", "http://tp:81/x", "tp", "tp:81", 81, "/x"},
+        // A number no port can have is no port.
+        UrlCase{"PortHighest", "http://h:65535/x", "h", "h:65535", 65535, "/x"},
+        UrlCase{"PortTruncated", "http://h:8080.9/x", "h", "h:8080.9", 8080, "/x"},
+        UrlCase{"PortTooLarge", "http://h:65536/x", "h", "h:65536", 0, "/x"},
+        UrlCase{"PortBeyondInt", "http://h:99999999999/x", "h", "h:99999999999", 0, "/x"},
+        UrlCase{"PortNegative", "http://h:-8080/x", "h", "h:-8080", 0, "/x"},
+        UrlCase{"PortBeyondDouble", "http://h:1e400/x", "h", "h:1e400", 0, "/x"},
+        UrlCase{"PortOfManyDigits", "http://h:" + std::string(400, '9'), "h",
+                "h:" + std::string(400, '9'), 0, "/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

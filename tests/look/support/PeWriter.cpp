@@ -26,7 +26,7 @@ void FillOptional(Optional& o, const PeWriter& w, std::uint32_t rawSize,
   o.ImageBase = static_cast<decltype(o.ImageBase)>(w.imageBase);
   o.SectionAlignment = kSectionAlignment;
   o.FileAlignment = kFileAlignment;
-  o.SizeOfImage = w.SizeOfImage();
+  o.SizeOfImage = w.declaredSizeOfImage != 0 ? w.declaredSizeOfImage : w.SizeOfImage();
   o.SizeOfHeaders = kFileAlignment;
   o.SizeOfCode = rawSize;
   o.NumberOfRvaAndSizes = 16;
@@ -105,7 +105,8 @@ void PeWriter::Patch32(std::uint32_t rva, std::uint32_t value) {
 }
 
 std::uint32_t PeWriter::SizeOfImage() const {
-  return kSectionRva + AlignUp(std::max<std::uint32_t>(section_.size(), 1), kSectionAlignment);
+  return kSectionRva +
+         AlignUp(std::max<std::uint32_t>(section_.size() + zeroTail, 1), kSectionAlignment);
 }
 
 std::vector<std::uint8_t> PeWriter::Build() const {
@@ -142,11 +143,11 @@ std::vector<std::uint8_t> PeWriter::Build() const {
   }
   pe::IMAGE_SECTION_HEADER section{};
   std::memcpy(section.Name, ".data\0\0", 8);
-  section.VirtualSize = static_cast<std::uint32_t>(section_.size());
+  section.VirtualSize = static_cast<std::uint32_t>(section_.size()) + zeroTail;
   section.VirtualAddress = kSectionRva;
   section.SizeOfRawData = rawSize;
   section.PointerToRawData = kFileAlignment;
-  section.Characteristics = 0xE0000060;  // code, data, read, write, execute
+  section.Characteristics = sectionCharacteristics;
   Store(out, tableAt, section);
   if (!section_.empty()) {
     std::memcpy(out.data() + kFileAlignment, section_.data(), section_.size());

@@ -22,6 +22,11 @@ class PeWriter {
   std::uint16_t characteristics;  // executable image and DLL unless changed
   std::uint64_t imageBase;
   std::uint32_t entryPoint = 0;
+  // The section's size in memory beyond what was put (zero pages), its flags, and a SizeOfImage
+  // to declare instead of what the section reaches (0: that).
+  std::uint32_t zeroTail = 0;
+  std::uint32_t sectionCharacteristics = 0xE0000060;  // code, data, read, write, execute
+  std::uint32_t declaredSizeOfImage = 0;
 
   // Appends to the section, 8-byte aligned; each returns the RVA of what it put.
   std::uint32_t Put(std::span<const std::uint8_t> bytes);
@@ -38,6 +43,7 @@ class PeWriter {
   // Overwrites bytes already put, addressed by RVA.
   void Patch32(std::uint32_t rva, std::uint32_t value);
 
+  // What the section reaches, its zero tail included.
   std::uint32_t SizeOfImage() const;
   std::vector<std::uint8_t> Build() const;
 
