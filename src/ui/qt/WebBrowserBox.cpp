@@ -19,6 +19,8 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <set>
+
 #include "ui/qt/BrowserBox.h"
 
 namespace zorvik::ui::qt {
@@ -169,18 +171,25 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
     if (watched != proxy_) return QWebEngineView::eventFilter(watched, e);
     switch (e->type()) {
       case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Space)
           page_->UserAction();
+        if (!key->isAutoRepeat()) pressedHere_.insert(key->key());
         return false;
       }
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(e);
-        if (!key->isAutoRepeat() && events_.keyReleased) {
+        // Only a key pressed in the page counts: the Enter that closed a message box over the
+        // page lets go of its key here, and must not take the reader back to the information.
+        if (!key->isAutoRepeat() && pressedHere_.erase(key->key()) && events_.keyReleased) {
           if (int vk = VirtualKey(*key)) events_.keyReleased(vk);
         }
         return false;
       }
+      case QEvent::FocusOut:
+        pressedHere_.clear();
+        return false;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(e);
@@ -216,6 +225,7 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
   }
 
   BrowserEvents events_;
+  std::set<int> pressedHere_;   // keys pressed in the page and not yet released
   ReaderPage* page_ = nullptr;  // a child of the view
   QPointer<QWidget> proxy_;
 };

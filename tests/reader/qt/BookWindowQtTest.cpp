@@ -138,7 +138,7 @@ TEST_F(BookWindowQtTest, TheChapterShowsInTheEngineAndTheKeysMoveOnce) {
   QWidget* input = PageInput();
   ASSERT_NE(input, nullptr);
   for (int i = 0; i < 5; ++i) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, {}, true);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, {}, i > 0);
     QApplication::sendEvent(input, &press);
     QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, {}, true);
     QApplication::sendEvent(input, &repeat);
@@ -149,6 +149,10 @@ TEST_F(BookWindowQtTest, TheChapterShowsInTheEngineAndTheKeysMoveOnce) {
   EXPECT_EQ(Address(), FileAddress(b, 3)) << "one chapter on, not six";
   QTest::keyClick(PageInput(), Qt::Key_Left);
   ASSERT_TRUE(Shown(b, 2));
+  // Enter that closed a message box over the page lets go of its key in the page: nothing.
+  QTest::keyRelease(PageInput(), Qt::Key_Return);
+  QTest::qWait(100);
+  EXPECT_TRUE(Widget(ReaderGroup())->isVisible());
   QTest::keyClick(PageInput(), Qt::Key_Return);
   EXPECT_TRUE(Spin([&] { return !Widget(ReaderGroup())->isVisible(); }));
   EXPECT_TRUE(Widget(InfoGroup())->isVisible());
