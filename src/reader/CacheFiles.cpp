@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <vector>
+#include "net/WholeFile.h"
 
 namespace zorvik::reader {
 
@@ -32,37 +30,9 @@ bool MakePrivateFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-}  // namespace
-
 bool WriteCacheFile(const std::string& folder, std::string_view name, std::string_view bytes) {
-  if (!IsPlainFileName(name)) return false;
-  const std::string target = folder + "/" + std::string(name);
   // The new file's name starts with "." and so is never the name of a page.
-  std::string temp = folder + "/.zorvik-XXXXXX";
-  std::vector<char> pattern(temp.begin(), temp.end());
-  pattern.push_back('\0');
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);  // O_EXCL: never an existing entry
-  if (fd < 0) return false;
-  temp.assign(pattern.data());
-  const bool written = WriteAll(fd, bytes);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return IsPlainFileName(name) && net::ReplaceWholeFile(folder + "/" + std::string(name), bytes);
 }
 
 }  // namespace zorvik::reader
