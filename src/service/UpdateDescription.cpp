@@ -3,28 +3,16 @@
 #include <pugixml.hpp>
 
 #include "net/Gbk.h"
+#include "net/Text.h"
 #include "service/XmlText.h"
 
 namespace zorvik::service {
 namespace {
 
 // Every "#HHF" that starts on a character (never on the second byte of a two-byte one)
-// becomes a line break, in one walk however long the notes are.
+// becomes a line break.
 std::string NotesWithLineBreaks(std::string_view notes) {
-  constexpr std::string_view kMarker = "#HHF";
-  std::string out;
-  out.reserve(notes.size());
-  for (size_t i = 0; i < notes.size();) {
-    if (notes.compare(i, kMarker.size(), kMarker) == 0) {
-      out += "\r\n";
-      i += kMarker.size();
-      continue;
-    }
-    const size_t n = static_cast<unsigned char>(notes[i]) >= 0x80 && i + 1 < notes.size() ? 2 : 1;
-    out.append(notes.substr(i, n));
-    i += n;
-  }
-  return out;
+  return net::ReplaceAll(notes, "#HHF", "\r\n");
 }
 
 }  // namespace
