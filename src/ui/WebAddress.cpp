@@ -15,7 +15,14 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
+std::string_view TrimAddress(std::string_view url) {
+  while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) url.remove_prefix(1);
+  while (!url.empty() && static_cast<unsigned char>(url.back()) <= 0x20) url.remove_suffix(1);
+  return url;
+}
+
 bool IsWebAddress(std::string_view url) {
+  url = TrimAddress(url);
   for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
     if (!StartsWithIgnoringCase(url, scheme)) continue;
     std::string_view rest = url.substr(scheme.size());

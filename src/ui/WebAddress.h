@@ -7,7 +7,11 @@
 
 namespace zorvik::ui {
 
-// True for "http://" or "https://" (any letter case) followed by a host.
+// The address as a browser reads it: blanks and control bytes at either end dropped (the
+// service host's files may end in a line break).
+std::string_view TrimAddress(std::string_view url);
+
+// True for "http://" or "https://" (any letter case) followed by a host, once trimmed.
 bool IsWebAddress(std::string_view url);
 
 }  // namespace zorvik::ui

@@ -258,7 +258,9 @@ TEST_F(HeadlessWindowLayerTest, ShellCallsAreRecordedAndAnswered) {
 
   ui.OpenAddress("http://127.0.0.1:18632/archives/166");
   ui.OpenAddress("file:///etc/passwd");
-  EXPECT_EQ(ui.OpenedAddresses(), std::vector<std::string>{"http://127.0.0.1:18632/archives/166"});
+  ui.OpenAddress("http://127.0.0.1:18632/gg2\r\n");
+  EXPECT_EQ(ui.OpenedAddresses(), (std::vector<std::string>{"http://127.0.0.1:18632/archives/166",
+                                                            "http://127.0.0.1:18632/gg2"}));
 
   std::vector<MessageBoxRecord> seen;
   ui.SetMessageBoxHandler([&](const MessageBoxRecord& r) {
@@ -386,7 +388,9 @@ TEST(WebAddress, OnlyHttpAndHttpsWithAHost) {
       {"file:///etc/passwd", false},
       {"javascript:alert(1)", false},
       {"ftp://example.org/", false},
-      {" http://example.org/", false},
+      {" http://example.org/", true},
+      {"http://example.org/gg\r\n", true},
+      {"\t\r\n", false},
       {"", false},
       {"www.example.org", false},
   };

@@ -526,7 +526,7 @@ int HeadlessWindowLayer::MessageBox(std::string_view text, int style, std::strin
 void HeadlessWindowLayer::OpenAddress(std::string_view url) {
   if (!IsWebAddress(url)) return;
   std::lock_guard lock(mu_);
-  opened_.emplace_back(url);
+  opened_.emplace_back(TrimAddress(url));
 }
 
 // Every operation here is immediate from any thread: the writes need no trip.

@@ -579,8 +579,9 @@ void QtWindowLayer::OpenAddress(std::string_view url) {
   gui_.Run([&] { OpenLink(std::string(url)); });
 }
 
-void QtWindowLayer::OpenLink(const std::string& url) {
-  if (!IsWebAddress(url)) return;
+void QtWindowLayer::OpenLink(const std::string& link) {
+  if (!IsWebAddress(link)) return;
+  const std::string url(TrimAddress(link));
   if (openAddress_) {
     openAddress_(url);
     return;
