@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -64,6 +65,24 @@ std::shared_future<CreateBrowserBoxFunction> Factory() {
   return factory;
 }
 
+// The engine ends the whole program when it starts as root with its sandbox on. Then the box
+// stays empty (the chapter files are still written) and the user is told once why.
+bool EngineMayStart() {
+  if (::geteuid() != 0) return true;
+  const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  if (!disabled.isEmpty() && disabled != "0") return true;
+  if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox")) return true;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    std::fprintf(stderr,
+                 "zorvik: the browser engine does not run as root with its sandbox on; run the "
+                 "reader as a normal user (or set QTWEBENGINE_DISABLE_SANDBOX=1) to read "
+                 "chapters\n");
+  }
+  return false;
+}
+
 // The box the layer holds: its own widget, with the engine's view made inside on the first
 // navigation and kept filling it. Until then it has no address.
 class LazyBrowserBox final : public QWidget, public BrowserBox {
@@ -91,7 +110,7 @@ class LazyBrowserBox final : public QWidget, public BrowserBox {
     if (view_ || tried_) return view_;
     tried_ = true;
     CreateBrowserBoxFunction create = factory_.get();
-    if (!create) return nullptr;
+    if (!create || !EngineMayStart()) return nullptr;
     ShareOpenGLContexts();
     view_ = create(this, std::move(events_));
     QWidget* w = view_->Widget();
