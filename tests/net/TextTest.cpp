@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 
 namespace zorvik::net {
 namespace {
@@ -73,6 +76,11 @@ TEST(Text, TrimRemovesOnlyBlanksAndIdeographicSpaces) {
             "abc");
   EXPECT_EQ(Trim("\tabc\r\n"), "\tabc\r\n");
   EXPECT_EQ(Trim("\xB0\xA1\xA1\xA1"), "\xB0\xA1");  // 啊 then the ideographic space
+  // A blank's bytes that belong to a double-byte character are no blank.
+  EXPECT_EQ(Trim("\xB0 "), "\xB0 ");
+  EXPECT_EQ(Trim("\xB0\xB0\xB0 "), "\xB0\xB0\xB0 ");
+  EXPECT_EQ(Trim("\xB0\xB0 "), "\xB0\xB0");
+  EXPECT_EQ(Trim("a\xB0\xA1\xA1"), "a\xB0\xA1\xA1");
   EXPECT_EQ(Trim(" \xA1\xA1 "), "");
   EXPECT_EQ(RemoveBlanks(" 1 \xA1\xA1"
                          "2 "),
@@ -215,6 +223,120 @@ TEST(Text, LongTextsWithManyMatchesCostOneWalk) {
     EXPECT_EQ(LineAt(lines, 1 << 17), piece) << t.name;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+// The searches decide locally whether a candidate starts a character, look at a text sixteen
+// places at a time with shorter stretches at its ends, and look for a last marker from the end.
+// Against a plain walk from the start, over texts of every length up to a few blocks, made of
+// pieces whose trail bytes are the markers' bytes.
+namespace plain {
+
+bool IsLead(std::string_view t, size_t i) {
+  return static_cast<unsigned char>(t[i]) >= 0x80 && i + 1 < t.size();
+}
+
+bool MatchAt(std::string_view t, size_t i, std::string_view n, bool ignoreCase) {
+  if (t.size() - i < n.size()) return false;
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t j = 0; j < n.size(); ++j) {
+    const bool pair = IsLead(n, j);
+    if (pair         ? t.substr(i + j, 2) != n.substr(j, 2)
+        : ignoreCase ? fold(t[i + j]) != fold(n[j])
+                     : t[i + j] != n[j]) {
+      return false;
+    }
+    j += pair;
+  }
+  return true;
+}
+
+int Find(std::string_view t, std::string_view n, int start, bool ignoreCase) {
+  if (t.empty()) return -1;
+  start = std::max(start, 1);
+  if (static_cast<size_t>(start) > t.size()) return -1;
+  if (n.empty()) return start;
+  for (size_t i = 0; i < t.size(); i += IsLead(t, i) ? 2 : 1) {
+    if (i + 1 >= static_cast<size_t>(start) && MatchAt(t, i, n, ignoreCase)) {
+      return static_cast<int>(i + 1);
+    }
+  }
+  return -1;
+}
+
+std::vector<std::string> Split(std::string_view t, std::string_view sep) {
+  std::vector<std::string> pieces;
+  size_t from = 0;
+  for (int at = Find(t, sep, 1, false); at != -1;
+       at = Find(t, sep, at + static_cast<int>(sep.size()), false)) {
+    pieces.emplace_back(t.substr(from, static_cast<size_t>(at - 1) - from));
+    from = static_cast<size_t>(at - 1) + sep.size();
+  }
+  if (from < t.size()) pieces.emplace_back(t.substr(from));
+  return pieces;
+}
+
+std::string AfterLastBetween(std::string_view t, std::string_view left, std::string_view right) {
+  const std::vector<std::string> pieces = Split(t, left);
+  if (pieces.size() < 2) return "";
+  const std::vector<std::string> last = Split(pieces.back(), right);
+  return last.empty() ? "" : last.front();
+}
+
+std::string Line(std::string_view t, std::string_view n, bool ignoreCase) {
+  for (const std::string& line : Split(t, "\r\n")) {
+    if (Find(line, n, 1, ignoreCase) != -1) return line;
+  }
+  return "";
+}
+
+std::string Trim(std::string_view t) {
+  size_t begin = std::string_view::npos, end = 0;
+  for (size_t i = 0; i < t.size();) {
+    const size_t n = IsLead(t, i) ? 2 : 1;
+    if (t[i] != ' ' && t.substr(i, n) != "\xA1\xA1") {
+      if (begin == std::string_view::npos) begin = i;
+      end = i + n;
+    }
+    i += n;
+  }
+  return begin == std::string_view::npos ? "" : std::string(t.substr(begin, end - begin));
+}
+
+}  // namespace plain
+
+TEST(Text, SearchesAgreeWithAPlainWalk) {
+  // Pieces: markup, letters in either case, blanks, line breaks and double-byte characters
+  // whose trail byte is '<', '/', 'l', ' ' or the first byte of an ideographic space.
+  const std::string pieces[] = {"<",     "/",        "li",       "LI",       ">",     " ",
+                                "\r\n",  "a",        "x",        "\xB0<",    "\xB0/", "\xB0l",
+                                "\xB0 ", "\xA1\xA1", "\xD5\xC2", "\xB0\xA1", "</li>", "<li class="};
+  const std::string needles[] = {"</li>",    "<li",      "li>",        "l",     "</LI>",
+                                 "\xD5\xC2", "\xA1\xA1", "<li class=", "/\xB0", "li\xD5\xC2</li>"};
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const size_t length = next() % 330;
+    while (text.size() < length) text += pieces[next() % std::size(pieces)];
+    if (round % 7 == 0) text += "\xB0";  // a lead byte alone at the end
+    for (const std::string& n : needles) {
+      for (bool ignoreCase : {false, true}) {
+        for (int start : {1, 2, 33, 65, static_cast<int>(text.size() / 2)}) {
+          ASSERT_EQ(Find(text, n, start, ignoreCase), plain::Find(text, n, start, ignoreCase))
+              << n << " " << start << " in " << text;
+        }
+        ASSERT_EQ(LineContaining(text, n, !ignoreCase), plain::Line(text, n, ignoreCase))
+            << n << " in " << text;
+      }
+      ASSERT_EQ(TextAfterLastBetween(text, n, ">"), plain::AfterLastBetween(text, n, ">"))
+          << n << " in " << text;
+      ASSERT_EQ(TextAfterLastBetweenView(text, n, "</li>"),
+                plain::AfterLastBetween(text, n, "</li>"))
+          << n << " in " << text;
+      ASSERT_EQ(Split(text, n), plain::Split(text, n)) << n << " in " << text;
+    }
+    ASSERT_EQ(Trim(text), plain::Trim(text)) << text;
+  }
 }
 
 TEST(Text, UrlEncode) {
