@@ -257,9 +257,11 @@ void LoadSearchResults(const app::Context& ctx, const ListLoad& load) {
     // The list keeps its rows and page numbers. A failed search also gives the list its
     // caption back: nothing was searched.
     if (!IsNewest(ctx, load)) return;
-    ctx.ui.MessageBox(
-        fetched.failed ? net::Gbk("网络连接失败,请稍后重试!") : net::Gbk("没有获任何数据!"),
-        ui::kMbWarning, ProgramTitle());
+    if (fetched.failed) {
+      TellNetworkFailed(ctx, load);
+    } else {
+      ctx.ui.MessageBox(net::Gbk("没有获任何数据!"), ui::kMbWarning, ProgramTitle());
+    }
     ListWrites write(ctx, load);
     if (fetched.failed) write.CaptionOfShownList();
     write.EnableSearchButton();

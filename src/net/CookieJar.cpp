@@ -15,6 +15,7 @@
 
 #include "net/CurlLibrary.h"
 #include "net/Text.h"
+#include "net/WholeFile.h"
 
 namespace zorvik::net {
 namespace {
@@ -276,22 +277,11 @@ void CookieJar::SaveLocked() {
 
   int dir = OpenFolder(true);
   if (dir < 0) return;
-  const std::string name = NameOf(file_);
-  const std::string tmp = name + ".new";
-  unlinkat(dir, tmp.c_str(), 0);
-  bool ok = false;
-  int fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    ok = write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
-    ok = fsync(fd) == 0 && ok;
-    close(fd);
-    ok = ok && renameat(dir, tmp.c_str(), dir, name.c_str()) == 0;
-  }
-  if (!ok) {
-    Warn(saidSave_, "cannot save the cookies to " + file_ + ": " + std::strerror(errno));
-    unlinkat(dir, tmp.c_str(), 0);
-  }
   close(dir);
+  // The folder is the user's and no one else writes in it, so its path stays ours.
+  if (!ReplaceWholeFile(file_, out, true)) {
+    Warn(saidSave_, "cannot save the cookies to " + file_ + ": " + std::strerror(errno));
+  }
 }
 
 void CookieJar::Insert(Cookie c, bool* persistentChanged) {

@@ -20,7 +20,6 @@ constexpr const char* kDefaultAccept =
     "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
 constexpr size_t kHeaderBlock = 1024;
-constexpr size_t kFailureBytes = 255;
 
 using Clock = std::chrono::steady_clock;
 

@@ -22,6 +22,8 @@ inline constexpr std::size_t kMaxBodyBytes = 16u << 20;
 inline constexpr std::size_t kMaxHeaderBytes = 64u << 10;
 // Redirects followed for one fetch.
 inline constexpr int kMaxRedirects = 10;
+// The length of FetchPageBytes's failure result, all zero bytes.
+inline constexpr std::size_t kFailureBytes = 255;
 
 // Body bytes of the response, or 255 zero bytes on failure. method: empty or GET, or POST;
 // anything else fails without sending. responseHeaders (if given) receives the raw header

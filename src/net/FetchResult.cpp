@@ -6,9 +6,9 @@
 namespace zorvik::net {
 namespace {
 
-// The fetch routine's failure result: 255 zero bytes.
+// The fetch routine's failure result.
 bool IsFailureBlock(std::string_view bytes) {
-  return bytes.size() == 255 && bytes.find_first_not_of('\0') == std::string_view::npos;
+  return bytes.size() == kFailureBytes && bytes.find_first_not_of('\0') == std::string_view::npos;
 }
 
 }  // namespace
