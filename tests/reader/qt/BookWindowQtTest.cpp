@@ -29,17 +29,7 @@ namespace zorvik::reader {
 namespace {
 
 using namespace names;
-
-bool Spin(const std::function<bool()>& done, int ms = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QEventLoop loop;
-    QTimer::singleShot(2, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
+using ui::testing::Spin;
 
 class BookWindowQtTest : public ::testing::Test {
  protected:

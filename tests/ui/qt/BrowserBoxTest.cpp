@@ -24,18 +24,6 @@ namespace {
 
 constexpr const char* kBook = "BookWindow";
 
-// Runs the event loop until done() or the time is up; a page load needs many quick turns.
-bool Spin(const std::function<bool()>& done, int ms = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QEventLoop loop;
-    QTimer::singleShot(2, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
 void Write(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

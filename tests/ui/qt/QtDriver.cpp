@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,6 +54,17 @@ void EnsureQtApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = qt::MakeApplication(argc, argv).release();  // lives to the end
   (void)app;
+}
+
+bool Spin(const std::function<bool()>& done, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QEventLoop loop;
+    QTimer::singleShot(2, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
 }
 
 QtDriver::QtDriver() {

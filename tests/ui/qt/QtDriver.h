@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +25,10 @@ inline constexpr char kQtServiceBase[] = "http://127.0.0.1:18632";
 
 // The one application of the test process, made on first use and kept to the end.
 void EnsureQtApplication();
+
+// Runs the event loop until done() or the time is up (false); a page load needs many quick
+// turns.
+bool Spin(const std::function<bool()>& done, int ms = 20000);
 
 class QtDriver final : public WindowLayerDriver {
  public:
