@@ -57,7 +57,9 @@ PagingDecision DecidePaging(PageAction action, int rowCount, int currentPage,
       if (last - current > kTolerance) return {currentPage + 1, {}, false};
       return Refuse("已经是尾页了!");
     case PageAction::Last:
-      if (std::fabs(current - last) > kTolerance) return {ToPage(last), {}, false};
+      // A last page below 1 ("0", "-3", "0.5", no number) is no page: nothing to move to.
+      if (std::fabs(current - last) > kTolerance && ToPage(last) >= 1)
+        return {ToPage(last), {}, false};
       return Refuse("已经是尾页了!");
     case PageAction::Go: {
       const double n = net::ReadNumber(typed);

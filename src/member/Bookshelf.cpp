@@ -1,5 +1,8 @@
 #include "member/Bookshelf.h"
 
+#include <atomic>
+#include <functional>
+
 #include "member/MemberNames.h"
 #include "member/MemberParsers.h"
 #include "net/Fetch.h"
@@ -40,20 +43,32 @@ void ShowMenuForSelection(const app::Context& ctx) {
   if (!SelectedCell(ctx.ui, 0).empty()) ctx.ui.PopupMenu(kShelfWindow, ShelfMenu());
 }
 
+// Which opening of the shelf window is the current one: it changes when the window opens and
+// when it closes, so a worker of a window that has gone writes nothing and says nothing.
+std::atomic<int> shelfWindowOpening{0};
+
+// Reads the shelf for the window opening it was started for.
+void StartShelfLoad(const app::Context& ctx) {
+  ctx.ui.StartWorker([ctx, opening = shelfWindowOpening.load()] {
+    LoadBookshelf(ctx, [opening] { return opening == shelfWindowOpening.load(); });
+  });
+}
+
 // Takes the selected book off the shelf on the site, then reads the shelf again. The reply
 // is not read: the new shelf shows what the site did.
 void RemoveSelectedBook(const app::Context& ctx) {
   const std::string url =
       net::ReplaceAll(ctx.settings.siteBase + kRemovePath, "{bookid}", SelectedCell(ctx.ui, 6));
   net::FetchPage(url);
-  ctx.ui.StartWorker([ctx] { LoadBookshelf(ctx); });
+  StartShelfLoad(ctx);
 }
 
 }  // namespace
 
-void LoadBookshelf(const app::Context& ctx) {
+void LoadBookshelf(const app::Context& ctx, const std::function<bool()>& windowStillOpen) {
   ui::WindowLayer& ui = ctx.ui;
   const ShelfPage page = ParseShelfPage(net::FetchPage(ctx.settings.siteBase + kShelfPath));
+  if (windowStillOpen && !windowStillOpen()) return;
   ui.SetText(kShelfWindow, CountLabel(), page.countLine);
   if (page.rows.empty()) {
     // An empty shelf, a failed fetch or a lost login alike; the rows shown stay.
@@ -67,9 +82,12 @@ void LoadBookshelf(const app::Context& ctx) {
 void InstallBookshelf(const app::Context& ctx, const MemberHooks& hooks) {
   ui::WindowLayer& ui = ctx.ui;
   ui.On(kShelfWindow, "", EventKind::Created, [ctx, hooks](const ui::Event&) {
+    ++shelfWindowOpening;
     if (hooks.stripeShelfList) hooks.stripeShelfList();
-    ctx.ui.StartWorker([ctx] { LoadBookshelf(ctx); });
+    StartShelfLoad(ctx);
   });
+  ui.On(kShelfWindow, "", EventKind::WillBeDestroyed,
+        [](const ui::Event&) { ++shelfWindowOpening; });
   ui.On(kShelfWindow, ShelfList(), EventKind::DoubleClicked,
         [ctx](const ui::Event&) { OpenSelectedBook(ctx); });
   // The row under the pointer becomes the selected one before the menu is asked for.

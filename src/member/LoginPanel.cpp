@@ -3,6 +3,7 @@
 #include "member/MemberAccount.h"
 #include "member/MemberNames.h"
 #include "net/Fetch.h"
+#include "net/SiteAddress.h"
 #include "net/Text.h"
 
 namespace zorvik::member {
@@ -47,7 +48,8 @@ void LogIn(const app::Context& ctx) {
 // The site's cookies are the login: without them every later member page asks to log in.
 void LogOut(const app::Context& ctx) {
   ui::WindowLayer& ui = ctx.ui;
-  net::ForgetCookies(net::UrlHost(ctx.settings.siteBase));
+  // Filed under the host as the fetch files them, whatever the scheme, its letter case or the port.
+  net::ForgetCookies(net::ParseSiteAddress(ctx.settings.siteBase).host);
   ui.SetVisible(kMainWindow, MemberPanel(), false);
   for (const std::string* label :
        {&NicknameLabel(), &PointsLabel(), &CapacityLabel(), &TypeLabel()})

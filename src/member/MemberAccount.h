@@ -21,10 +21,11 @@ class MemberAccount {
   void ShowMemberInfo();
   // True when the member page arrives and does not ask to log in.
   bool IsLoggedIn();
-
- private:
+  // What the member page says now: logged in, asking to log in, or no page (the site cannot
+  // be reached).
   MemberPageState AskMemberPage();
 
+ private:
   const app::Context& ctx_;
 };
 

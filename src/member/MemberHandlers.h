@@ -28,7 +28,8 @@ std::string LookupBookmark(const app::Context& ctx, const std::string& titleGbk)
 // reader shows, and shows the site's answer. Window thread.
 void SetBookmark(const app::Context& ctx);
 
-// Worker procedure: reads the shelf page and fills the bookshelf window.
-void LoadBookshelf(const app::Context& ctx);
+// Worker procedure: reads the shelf page and fills the bookshelf window, or says that it could
+// not be read; nothing when windowStillOpen (if given) says the window it was for has gone.
+void LoadBookshelf(const app::Context& ctx, const std::function<bool()>& windowStillOpen = {});
 
 }  // namespace zorvik::member

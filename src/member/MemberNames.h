@@ -55,6 +55,7 @@ inline const std::string& ShelfNeedsLogin() { return net::Gbk("还未登陆,不�
 inline const std::string& VoteNeedsLogin() { return net::Gbk("还未登陆,不能使用推荐功能!"); }
 inline const std::string& BookmarkNeedsLogin() { return net::Gbk("还未登陆无法使用书签功能!"); }
 inline const std::string& LookupNeedsLogin() { return net::Gbk("还未登陆,无法使用书签功能!"); }
+inline const std::string& NetworkFailed() { return net::Gbk("网络连接失败,请稍后重试!"); }
 inline const std::string& Loading() { return net::Gbk("Loading..."); }
 
 // The longest user name the login form sends, in characters.

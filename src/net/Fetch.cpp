@@ -30,6 +30,8 @@ std::atomic<long> gDeadlineSeconds{120};
 std::mutex gHookMutex;
 std::function<void()> gHook;
 
+std::atomic<bool> gAbort{false};
+
 void ProcessPending() {
   std::function<void()> hook;
   {
@@ -194,7 +196,7 @@ void Perform(const Request& req, Clock::time_point deadline, Response& r) {
   int running = 1;
   while (running) {
     if (req.processEvents) ProcessPending();
-    if (Clock::now() >= deadline) {
+    if (Clock::now() >= deadline || gAbort) {
       r.refused = true;
       break;
     }
@@ -426,9 +428,24 @@ std::string ReadUrlBytes(std::string_view url) {
   return r.connected && !r.refused ? r.body.Take() : std::string();
 }
 
+namespace {
+std::mutex gPreloadMutex;
+// Never destroyed: a program that ends without waiting for it must not be ended by its
+// destructor.
+std::thread* gPreload = nullptr;
+}  // namespace
+
 void PreloadHttpLibrary() {
-  std::thread([] { Curl(); }).detach();
+  std::lock_guard lock(gPreloadMutex);
+  if (!gPreload) gPreload = new std::thread([] { Curl(); });
 }
+
+void WaitForHttpLibrary() {
+  std::lock_guard lock(gPreloadMutex);
+  if (gPreload && gPreload->joinable()) gPreload->join();
+}
+
+void AbortFetches(bool on) { gAbort = on; }
 
 void SetPendingEventsHook(std::function<void()> hook) {
   std::lock_guard lock(gHookMutex);

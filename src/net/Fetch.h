@@ -43,6 +43,12 @@ std::string ReadUrlBytes(std::string_view url);
 // Starts loading the HTTP library on a thread of its own, so that the program's first fetch,
 // which comes during start-up, finds it ready. Returns at once.
 void PreloadHttpLibrary();
+// Waits for that thread, if it was started: every thread ends before the program does.
+void WaitForHttpLibrary();
+
+// While on, every fetch under way and every new one fails at once, as a failed connection
+// does: the program is ending and waits for its workers.
+void AbortFetches(bool on = true);
 
 // Called between reads, so a fetch on the window thread keeps the windows alive. The window
 // layer installs its "process pending events" here; by default it does nothing.

@@ -17,7 +17,6 @@ namespace {
 // can draw on the walk's budget below.
 struct PatternTraits : boost::regex_traits<char> {};
 using Regex = boost::basic_regex<char, PatternTraits>;
-using RegexIterator = boost::regex_iterator<const char*, char, PatternTraits>;
 
 // The engine bounds each search by the states it may visit: about the square of the text's
 // length, or of the pattern's size times the length, whichever is larger. A walk of many
@@ -37,7 +36,7 @@ thread_local std::ptrdiff_t tStatesLeft = -1;
 
 namespace boost::BOOST_REGEX_DETAIL_NS {
 
-// Every search of a walk (regex_search through the iterator) comes through here.
+// Every search of a walk (regex_search) comes through here.
 template <>
 bool perl_matcher<const char*, std::allocator<boost::sub_match<const char*>>,
                   zorvik::net::PatternTraits>::find() {
@@ -279,13 +278,24 @@ std::vector<std::string_view> Pattern::AllMatchViews(std::string_view text) cons
     impl_->linear->AllMatches(begin, end, matches);
     return matches;
   }
-  // The engine's own walk: each search continues where the last match ended and sees the text
-  // before it (for \b, ^ and look-behinds); after an empty match it first tries a non-empty
-  // one at the same place, as Perl does.
+  // The engine's walk: each search continues where the last match ended and sees the text
+  // before it (for \b, ^ and look-behinds). After an empty match the next search starts one
+  // character further on, so no match, empty or not, starts where an empty one did.
   tStatesLeft = -1;
   try {
-    for (RegexIterator it(begin, end, *impl_->re), last; it != last; ++it) {
-      matches.emplace_back((*it)[0].first, static_cast<size_t>((*it)[0].length()));
+    boost::match_results<const char*> m;
+    for (const char* at = begin; at <= end;) {
+      const auto flags = at == begin ? boost::match_default : boost::match_prev_avail;
+      if (!boost::regex_search(at, end, m, *impl_->re, flags, begin)) break;
+      const char* const from = m[0].first;
+      const char* next = m[0].second;
+      matches.emplace_back(from, static_cast<size_t>(next - from));
+      if (next == from) {
+        if (next == end) break;
+        // A double-byte character is stepped over whole.
+        next += static_cast<unsigned char>(*next) >= 0x81 && next + 1 < end ? 2 : 1;
+      }
+      at = next;
     }
   } catch (const std::exception&) {
     // The budget spent, too complex for the engine or out of memory: the matches found so far.

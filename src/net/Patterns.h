@@ -1,7 +1,9 @@
 #pragma once
 // "All matches of a pattern": Perl syntax, case-sensitive, '.' matching line breaks, lazy
 // quantifiers; every non-overlapping match from the start, each search continuing where the
-// previous match ended; the whole text of each match.
+// previous match ended, and after an empty match one character further on (so "(a??|11b)" over
+// "a??cxbc" gives eight empty matches, never the "a" at the first one's place); the whole text
+// of each match.
 //
 // Two matchers serve this, and which one serves a pattern is fixed when it is made:
 //

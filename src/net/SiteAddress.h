@@ -1,7 +1,8 @@
 #pragma once
 // An address of the site or of the service host, taken apart as the fetch routine connects to
-// it. An address that starts with "https://" (any letter case) is fetched over TLS, by default
-// on port 443; every other address follows UrlHost, UrlPort and UrlPath, as "http://" ones.
+// it, and as its cookies are filed: under the host alone. An address that starts with
+// "https://" (any letter case) is fetched over TLS, by default on port 443; every other address
+// follows UrlHost, UrlPort and UrlPath, as "http://" ones (that scheme too in any letter case).
 
 #include <string>
 #include <string_view>

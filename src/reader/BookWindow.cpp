@@ -6,6 +6,7 @@
 #include "reader/ReaderLayout.h"
 #include "reader/SpecialFolder.h"
 #include "ui/ChevronPictures.h"
+#include "ui/Layout.h"
 
 namespace zorvik::reader {
 
@@ -41,7 +42,9 @@ void BookWindow::Layout() {
   LayoutInput in;
   in.clientWidth = client.width;
   in.clientHeight = client.height;
-  in.outerHeight = ui.OuterSize(kBookWindow).height;
+  // The layout counts its bottom row from the outer height of the frame it was drawn for, not
+  // from the frame a window manager draws: the labels stay inside the reader's group under any.
+  in.outerHeight = client.height + ui::kNominalResizableFrame.height;
   in.panelHidden = ctx_.state.sidePanelHidden.Get() == 1;
   in.sidePanelWidth = ui.Width(kBookWindow, SidePanel());
   in.backLeft = ui.Left(kBookWindow, BackLabel());
@@ -61,8 +64,11 @@ void BookWindow::ToggleSidePanel() {
 }
 
 void BookWindow::BackToIntroduction() {
-  // The information lies under the reader: hiding the reader shows it again.
+  // The information lies under the reader: hiding the reader shows it again. The reader's
+  // group holds the panel's switch, so a panel pushed out comes back with the information;
+  // otherwise nothing would bring back the chapter list.
   ctx_.ui.SetVisible(kBookWindow, ReaderGroup(), false);
+  if (ctx_.state.sidePanelHidden.Get() == 1) ToggleSidePanel();
 }
 
 void BookWindow::DocumentComplete() {

@@ -51,5 +51,9 @@ inline constexpr int kKeyRight = 0x27;
 inline constexpr int kKeyEnter = 0x0D;
 
 inline const std::string& LastChapterMessage() { return net::Gbk("已经是最后一章!"); }
+// A chapter whose address is no plain file name is neither written nor shown.
+inline const std::string& ChapterNameRefused() {
+  return net::Gbk("本章的地址不是有效的文件名,无法保存和显示本章!");
+}
 
 }  // namespace zorvik::reader::names

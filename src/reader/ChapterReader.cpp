@@ -13,10 +13,13 @@ namespace zorvik::reader {
 using namespace names;
 
 void BookWindow::ShowChapter(const std::string& address, const std::string& name) {
-  // The name comes from the site and becomes a file name: anything but a plain name inside
-  // the cache folder is neither written nor shown.
-  if (!IsPlainFileName(name)) return;
   ui::WindowLayer& ui = ctx_.ui;
+  // The name comes from the site and becomes a file name: anything but a plain name inside
+  // the cache folder is neither written nor shown, and the user is told so.
+  if (!IsPlainFileName(name)) {
+    ui.MessageBox(ChapterNameRefused(), ui::kMbWarning);
+    return;
+  }
   const int session = session_;
   ui.SetVisible(kBookWindow, ReaderGroup(), true);
   // Both fetches let the window's events run meanwhile; the window may close during them.
@@ -31,7 +34,8 @@ void BookWindow::ShowChapter(const std::string& address, const std::string& name
   const std::string fileName = net::GbkToUtf8(name);  // the file system's names are UTF-8
   WriteCacheFile(cacheFolder_, fileName, filled);     // a failed write shows as the engine's error
   ui.SetText(kBookWindow, ReaderGroup(), SelectedCell(0));
-  ui.Navigate(kBookWindow, Browser(), net::Utf8ToGbk(cacheFolder_ + "/" + fileName));
+  // The path as the file system spells it: a folder name outside GBK stays as it is.
+  ui.Navigate(kBookWindow, Browser(), cacheFolder_ + "/" + fileName);
   ui.Focus(kBookWindow, Browser());
 }
 

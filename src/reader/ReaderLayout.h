@@ -11,7 +11,7 @@ namespace zorvik::reader {
 struct LayoutInput {
   int clientWidth = 0;
   int clientHeight = 0;
-  int outerHeight = 0;       // with title bar and borders
+  int outerHeight = 0;       // with title bar and borders, as the layout was drawn for them
   bool panelHidden = false;  // the side panel pushed out
   int sidePanelWidth = 0;    // 分组框2, which keeps its width
   int backLeft = 0;          // 返回简介1 before this layout

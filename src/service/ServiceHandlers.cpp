@@ -5,6 +5,7 @@
 #include "service/ServiceNames.h"
 #include "service/Ticker.h"
 #include "service/UpdateDescription.h"
+#include "ui/Job.h"
 
 namespace zorvik::service {
 
@@ -62,6 +63,15 @@ void LoadAnnouncement(const app::Context& ctx) {
 
 void LoadMainTicker(const app::Context& ctx) { LoadTicker(ctx, MainTicker(ctx.state)); }
 
-void LoadBookTicker(const app::Context& ctx) { LoadTicker(ctx, BookTicker(ctx.state)); }
+void LoadBookTicker(const app::Context& ctx) {
+  // Read off the window thread: a service host that hangs must not hold up the book window,
+  // whose ticker starts when its files arrive, or never. A window closed meanwhile gets none.
+  ui::RunJob(
+      ctx.ui, [ctx] { return ReadTickerLists(ctx, BookTicker(ctx.state)); },
+      [ctx](TickerLists lists) {
+        if (ctx.ui.IsOpen(names::kBookWindow))
+          ApplyTickerLists(ctx, BookTicker(ctx.state), std::move(lists));
+      });
+}
 
 }  // namespace zorvik::service

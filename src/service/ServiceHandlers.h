@@ -20,8 +20,9 @@ void CheckForUpdate(const app::Context& ctx);
 void LoadAnnouncement(const app::Context& ctx);
 void LoadMainTicker(const app::Context& ctx);
 
-// The book window's ticker, from the window's creation on the window thread; returns after
-// both reads. The lists and the index carry over from one book window to the next.
+// The book window's ticker, from the window's creation on the window thread; returns at once:
+// both lists are read off the window thread and applied when they arrive, if the book window
+// is still open. The lists and the index carry over from one book window to the next.
 void LoadBookTicker(const app::Context& ctx);
 
 }  // namespace zorvik::service

@@ -41,14 +41,21 @@ Ticker BookTicker(app::ProgramState& s) {
           s.bookTickerNext, kBookTickerTexts,  kBookTickerLinks};
 }
 
-void LoadTicker(const app::Context& ctx, const Ticker& t) {
+TickerLists ReadTickerLists(const app::Context& ctx, const Ticker& t) {
   const std::string texts = net::ReadUrlBytes(ctx.settings.serviceBase + t.textsPath);
   const std::string links = net::ReadUrlBytes(ctx.settings.serviceBase + t.linksPath);
-  std::vector<std::string> textList = SplitTickerList(texts);
-  if (textList.empty()) return;
-  t.texts.Set(std::move(textList));
-  t.links.Set(SplitTickerList(links));
+  return {SplitTickerList(texts), SplitTickerList(links)};
+}
+
+void ApplyTickerLists(const app::Context& ctx, const Ticker& t, TickerLists lists) {
+  if (lists.texts.empty()) return;
+  t.texts.Set(std::move(lists.texts));
+  t.links.Set(std::move(lists.links));
   ctx.ui.SetTimerPeriod(t.window, DisplayTimer(), kFirstShow);
+}
+
+void LoadTicker(const app::Context& ctx, const Ticker& t) {
+  ApplyTickerLists(ctx, t, ReadTickerLists(ctx, t));
 }
 
 void ShowNextText(const app::Context& ctx, const Ticker& t) {

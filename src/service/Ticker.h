@@ -23,8 +23,18 @@ struct Ticker {
 Ticker MainTicker(app::ProgramState& state);
 Ticker BookTicker(app::ProgramState& state);
 
-// Reads both lists; with texts, replaces the window's lists and starts the display timer.
-// An empty texts file leaves lists and timers as they are.
+// The two lists as the service host gives them.
+struct TickerLists {
+  std::vector<std::string> texts;
+  std::vector<std::string> links;
+};
+
+// Reads both lists (any thread; touches no control).
+TickerLists ReadTickerLists(const app::Context& ctx, const Ticker& ticker);
+// With texts, replaces the window's lists and starts the display timer. An empty texts list
+// leaves lists and timers as they are.
+void ApplyTickerLists(const app::Context& ctx, const Ticker& ticker, TickerLists lists);
+// Both, one after the other, on the calling thread.
 void LoadTicker(const app::Context& ctx, const Ticker& ticker);
 
 // The display timer: puts the next text and its link in place and starts the slide.

@@ -26,6 +26,17 @@ enum class ControlKind {
 
 enum class Align { Left, Centre, Right };
 
+// The decorations the layouts were drawn for around a window's client area: a resizable border
+// (8 px each side, a 32 px caption) and a fixed one (3 px, a 25 px caption). Layout arithmetic
+// that counts from a window's outer size takes these, whatever frame a window manager draws,
+// so that controls keep their place inside the client area under every manager.
+struct FrameSize {
+  int width = 0;
+  int height = 0;
+};
+inline constexpr FrameSize kNominalResizableFrame{16, 40};
+inline constexpr FrameSize kNominalFixedFrame{6, 28};
+
 struct ColumnLayout {
   std::string title;
   int width = 0;

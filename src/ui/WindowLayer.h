@@ -130,7 +130,8 @@ class WindowLayer {
   // --- Edit box and browser box ---
   virtual void AppendText(std::string_view window, std::string_view edit,
                           std::string_view text) = 0;
-  // Shows a local file in the browser box.
+  // Shows a local file in the browser box. The path is as the file system spells it (UTF-8),
+  // not GBK like the other texts.
   virtual void Navigate(std::string_view window, std::string_view browser,
                         std::string_view path) = 0;
   // The browser box's current address ("file:///..." with forward slashes).
@@ -171,12 +172,19 @@ class WindowLayer {
   // together (one repaint) rather than one trip and one repaint per write. The operations
   // inside behave as anywhere else.
   virtual void Batch(const std::function<void()>& writes) = 0;
-  // Runs the procedure on a new detached thread; returns at once.
+  // Runs the procedure on a new thread; returns at once.
   virtual void StartWorker(std::function<void()> procedure) = 0;
+  // Runs the job on a new thread; returns at once. The job touches no control: it computes
+  // (fetches, parses, reads files) and returns the step that applies its result, which then
+  // runs on the window thread when that thread next handles events, while the layer lasts.
+  // An empty step applies nothing. See RunJob (ui/Job.h) for the typed form.
+  virtual void StartJob(std::function<std::function<void()>()> job) = 0;
   // Handles pending window events (on the window thread; elsewhere it does nothing).
   virtual void ProcessPendingEvents() = 0;
   virtual Point MousePosition() = 0;
-  // Ends the program with the exit code, at once.
+  // Ends the program with the exit code: on the window thread at once, after every worker has
+  // ended (their fetches cut short); from a worker, the window thread does so as soon as it
+  // handles events, and the worker should return.
   virtual void ExitProgram(int code) = 0;
 
   // --- Look ---

@@ -55,7 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LastMoves", PageAction::Last, 5, 3, "9", "", 9, ""},
         Case{"LastOnLast", PageAction::Last, 5, 9, "9", "", {}, kLast},
         Case{"LastBackwards", PageAction::Last, 5, 12, "9", "", 9, ""},
-        Case{"LastToZeroWhenNoNumber", PageAction::Last, 5, 1, "abc", "", 0, ""},
+        // A last page below 1 is no page to go to: the user is told it is the last.
+        Case{"LastRefusedWhenNoNumber", PageAction::Last, 5, 1, "abc", "", {}, kLast},
+        Case{"LastRefusedAtZero", PageAction::Last, 5, 1, "0", "", {}, kLast},
+        Case{"LastRefusedBelowZero", PageAction::Last, 5, 1, "-3", "", {}, kLast},
+        Case{"LastRefusedAtAHalf", PageAction::Last, 5, 1, "0.5", "", {}, kLast},
+        Case{"LastRefusedFromAFarPage", PageAction::Last, 5, 7, "0", "", {}, kLast},
+        Case{"NextRefusedAtZero", PageAction::Next, 5, 1, "0.5", "", {}, kLast},
         Case{"LastTruncates", PageAction::Last, 5, 1, "7.9", "", 7, ""},
         Case{"RankingRefusesNext", PageAction::Next, 5, 1, "1", "", {}, kLast},
         Case{"GoOne", PageAction::Go, 5, 1, "1", "1", 1, ""},
@@ -70,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LastOfTooManyPages", PageAction::Last, 5, 1, "99999999999", "", kHighest, ""},
         Case{"LastAtTheHighestPage", PageAction::Last, 5, kHighest, "99999999999", "", {}, kLast},
         Case{"GoToTheHighestPage", PageAction::Go, 5, 1, "99999999999", "2147483647", kHighest, ""},
-        Case{"LastOfTooFewPages", PageAction::Last, 5, 1, "-99999999999", "", kLowest, ""},
+        Case{"LastOfTooFewPages", PageAction::Last, 5, 1, "-99999999999", "", {}, kLast},
         Case{"NextAtTheLowestPage", PageAction::Next, 5, kLowest, "-99999999999", "", {}, kLast},
         Case{"PreviousAtTheLowestPage", PageAction::Previous, 5, kLowest, "9", "", {}, kFirst}),
     [](const auto& info) { return std::string(info.param.name); });

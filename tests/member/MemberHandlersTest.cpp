@@ -203,27 +203,46 @@ TEST_F(MemberHandlersTest, EnterInThePasswordBoxLogsIn) {
   EXPECT_FALSE(ui_->DefaultButton(kMainWindow, LoginButton()));
 }
 
-// A site that cannot be reached is no login: the user hears so, and every member action
-// after it says the member is not logged in.
-TEST_F(MemberHandlersTest, UnreachableSiteIsNoLogin) {
+// A site that cannot be reached is no login, and not the user's fault: the login says so, and
+// every member action after it says that the site cannot be reached.
+TEST_F(MemberHandlersTest, UnreachableSiteIsSaidAsSuch) {
   Start(/*reachable=*/false);
   LogIn("demo", "demo1234");
   EXPECT_FALSE(PanelShown());
   EXPECT_EQ(LastBox(), G("登陆失败!无法连接到网站!"));
 
   ShowBook(BookAt(3));
+  const std::string down = G("网络连接失败,请稍后重试!");
   ui_->Click(kBookWindow, AddToShelfButton());
-  EXPECT_EQ(LastBox(), G("还未登陆,不能使用书架功能!"));
+  EXPECT_EQ(LastBox(), down);
   ui_->Click(kBookWindow, VoteButton());
-  EXPECT_EQ(LastBox(), G("还未登陆,不能使用推荐功能!"));
+  EXPECT_EQ(LastBox(), down);
   SetBookmark(*ctx_);
-  EXPECT_EQ(LastBox(), G("还未登陆无法使用书签功能!"));
-  EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), G("还未登陆,无法使用书签功能!"));
+  EXPECT_EQ(LastBox(), down);
+  EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), down);
 
   ui_->LoadWindow(kShelfWindow);
   ui_->WaitForWorkers();
   EXPECT_EQ(LastBox(), G("读取失败!"));
   EXPECT_EQ(ui_->Text(kShelfWindow, CountLabel()), G(" 』"));
+}
+
+// A member logged in whose site then goes away: the book actions and the bookmark line say
+// that the site cannot be reached, not that the member is logged out.
+TEST_F(MemberHandlersTest, SiteDownAfterLoginIsANetworkFailure) {
+  Start();
+  LogIn("demo", "demo1234");
+  ASSERT_TRUE(PanelShown());
+  ShowBook(BookAt(3));
+  site_->Stop();
+  const std::string down = G("网络连接失败,请稍后重试!");
+  for (const std::string* button : {&AddToShelfButton(), &VoteButton()}) {
+    ui_->Click(kBookWindow, *button);
+    EXPECT_EQ(LastBox(), down);
+  }
+  SetBookmark(*ctx_);
+  EXPECT_EQ(LastBox(), down);
+  EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), down);
 }
 
 TEST_F(MemberHandlersTest, EmptyMemberPageIsNoLogin) {
@@ -240,7 +259,33 @@ TEST_F(MemberHandlersTest, EmptyMemberPageIsNoLogin) {
   LogIn("demo", "demo1234");
   EXPECT_FALSE(PanelShown());
   EXPECT_EQ(LastBox(), G("登陆失败!无法连接到网站!"));
-  EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), G("还未登陆,无法使用书签功能!"));
+  EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), G("网络连接失败,请稍后重试!"));
+}
+
+// The login is forgotten however the site's address is spelt: a port, an upper-case scheme,
+// https. The cookies are filed under the host as the fetch files them.
+TEST_F(MemberHandlersTest, LogoutForgetsTheLoginOnEverySiteAddress) {
+  Start();
+  const std::string at = "127.0.0.1:" + std::to_string(site_->SitePort());
+  auto& jar = net::CookieJar::Instance();
+  for (const std::string& base : {"http://" + at, "HTTP://" + at, "https://" + at}) {
+    SCOPED_TRACE(base);
+    jar.Clear();
+    settings_.siteBase = base;
+    const bool secure = base.starts_with("https");
+    if (secure) {
+      // No TLS peer here: the cookie a secure site sets, as the fetch files it.
+      jar.Store("127.0.0.1", "Remember", "yes; path=/; expires=Fri, 01 Jan 2100 00:00:00 GMT");
+      ui_->SetVisible(kMainWindow, MemberPanel(), true);
+    } else {
+      LogIn("demo", "demo1234");
+      ASSERT_TRUE(PanelShown());
+    }
+    ASSERT_NE(jar.HeaderFor("127.0.0.1", "/", secure), "");
+    ASSERT_TRUE(ui_->Click(kMainWindow, LogoutLabel()));
+    EXPECT_EQ(jar.HeaderFor("127.0.0.1", "/", secure), "");
+    EXPECT_FALSE(PanelShown());
+  }
 }
 
 TEST_F(MemberHandlersTest, LogoutForgetsTheLoginAndShowsTheLoginBoxAgain) {

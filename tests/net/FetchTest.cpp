@@ -269,6 +269,8 @@ TEST(SiteAddressTest, HttpAndHttpsAddresses) {
       {"https://Velto.Example/Book/a.aspx?id=1", true, "velto.example", 443, "/Book/a.aspx?id=1"},
       {"HTTPS://velto.example:8443", true, "velto.example", 8443, "/"},
       {"https://velto.example/go?to=http://x/", true, "velto.example", 443, "/go?to=http://x/"},
+      {"HTTP://Velto.Example:8080/a", false, "velto.example", 8080, "/a"},
+      {"Http://velto.example/go?to=http://x/", false, "velto.example", 80, "/go?to=http://x/"},
   };
   for (const auto& c : cases) {
     SiteAddress a = ParseSiteAddress(c.url);

@@ -27,11 +27,20 @@ std::string QuoteDoubleBytes(const std::string& pattern) {
 }
 
 // The plain whole-text search: every match from the start, each continuing where the last ended.
+// The engine's matches taken one search at a time: each from where the last ended, and one
+// character on after an empty one.
 std::vector<std::string> PlainSearch(const std::string& pattern, const std::string& text) {
   boost::regex re(QuoteDoubleBytes(pattern), boost::regex::perl | boost::regex::mod_s);
   std::vector<std::string> out;
-  for (boost::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) {
-    out.push_back(it->str());
+  boost::smatch m;
+  for (auto at = text.begin(); at <= text.end();) {
+    const auto flags = at == text.begin() ? boost::match_default : boost::match_prev_avail;
+    if (!boost::regex_search(at, text.end(), m, re, flags, text.begin())) break;
+    out.push_back(m.str());
+    at = m[0].second;
+    if (m.length() > 0) continue;
+    if (at == text.end()) break;
+    at += static_cast<unsigned char>(*at) >= 0x81 && at + 1 != text.end() ? 2 : 1;
   }
   return out;
 }
@@ -213,6 +222,10 @@ TEST(Patterns, CasesGiveTheEnginesAnswers) {
       {"LookBehind", "(?<=x)<a>", "x<a>y<a>", V{"<a>"}},
       {"EscapedDoubleByteThenAlternation", "a\\\xB0\x7C|x", "x a\xB0\x7C", V{"x", "a\xB0\x7C"}},
       {"EmptyMatchesStepOn", "a*", "baab", V{"", "aa", "", ""}},
+      // After an empty match the next search starts one character on: the "a" that a lazy
+      // alternative could take at the same place is not a match of its own.
+      {"EmptyMatchThenNothingAtItsPlace", "(a??|11b)", "a??cxbc", V(8, "")},
+      {"EmptyMatchStepsOverADoubleByteCharacter", "x*", "\xB0\xA1x", V{"", "x", ""}},
       // The row rule: a row that never closes gives nothing, the row after it is found.
       {"RowRule", "<a>(.*?)</a>", "<a><a>x</a>", V{"<a>x</a>"}},
   };

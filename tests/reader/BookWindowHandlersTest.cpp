@@ -348,6 +348,53 @@ TEST_F(BookWindowTest, BackToTheIntroductionAndOnToTheNextChapter) {
   EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 2));
 }
 
+// The reader's group holds the panel's switch: going back to the information with the panel
+// pushed out brings the panel back, so the chapter list stays reachable, and the next chapter
+// shows the reader as before.
+TEST_F(BookWindowTest, BackToTheIntroductionWithThePanelPushedOut) {
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  ui_->ResizeClient(kBookWindow, 760, 560);
+  DoubleClick(0);
+  Click(PanelSwitch());
+  ASSERT_EQ(state_.sidePanelHidden.Get(), 1);
+  ASSERT_EQ(ui_->Left(kBookWindow, SidePanel()), 763);
+  Key(kKeyEnter);
+  EXPECT_FALSE(ui_->Shown(kBookWindow, Browser()));
+  EXPECT_TRUE(ui_->Shown(kBookWindow, InfoGroup()));
+  EXPECT_EQ(state_.sidePanelHidden.Get(), 0);
+  EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), 534) << "the panel is back in view";
+  EXPECT_EQ(ui_->Width(kBookWindow, InfoGroup()), 515);
+  EXPECT_EQ(ui_->Picture(kBookWindow, PanelSwitch()), ui::ChevronsBitmap(false));
+  ASSERT_TRUE(ui_->Shown(kBookWindow, ChapterList()));
+  DoubleClick(1);
+  EXPECT_TRUE(ui_->Shown(kBookWindow, Browser()));
+  EXPECT_TRUE(ui_->Shown(kBookWindow, PanelSwitch()));
+  EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 2));
+  // Back with the panel shown: it stays shown.
+  Click(BackLabel());
+  EXPECT_EQ(state_.sidePanelHidden.Get(), 0);
+  EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), 534);
+}
+
+// The bottom row of the reader is placed for the frame the layout was drawn for, whatever frame
+// the window manager draws: a thin one (25 px), the nominal one (40 px), none.
+TEST_F(BookWindowTest, TheReadersLabelsKeepTheirPlaceUnderEveryFrame) {
+  Start();
+  Open(Book(7));
+  for (const ui::Size frame : {ui::Size{2, 25}, ui::Size{16, 40}, ui::Size{0, 0}}) {
+    SCOPED_TRACE(frame.height);
+    ui_->SetWindowFrame(kBookWindow, frame);
+    ui_->ResizeClient(kBookWindow, 760, 560);
+    EXPECT_EQ(ui_->OuterSize(kBookWindow).height, 560 + frame.height);
+    for (const std::string* label : {&PreviousLabel(), &BackLabel(), &NextLabel(), &PanelSwitch()})
+      EXPECT_EQ(ui_->Top(kBookWindow, *label), 527);
+    EXPECT_EQ(ui_->Left(kBookWindow, BackLabel()), 197);
+    EXPECT_EQ(ui_->Left(kBookWindow, PanelSwitch()), 490);
+  }
+}
+
 TEST_F(BookWindowTest, SidePanelSwitchAndResizing) {
   Start();
   const demo::Book& b = Book(7);
@@ -452,15 +499,36 @@ TEST_F(BookWindowTest, ChapterNamesThatAreNoPlainFileNameAreNeitherWrittenNorSho
     const int row = ui_->AppendRow(kBookWindow, ChapterList());
     ui_->SetCell(kBookWindow, ChapterList(), row, 0, "x");
     ui_->SetCell(kBookWindow, ChapterList(), row, 1, name);
+    const size_t boxes = ui_->MessageBoxes().size();
     DoubleClick(row);
     EXPECT_EQ(Address(), shown) << name;
     EXPECT_EQ(Cell(row, 1), name) << "the row stays";
+    // The user is told, once, that this chapter cannot be saved.
+    const auto shownBoxes = ui_->MessageBoxes();
+    ASSERT_EQ(shownBoxes.size(), boxes + 1) << name;
+    EXPECT_EQ(shownBoxes.back().text, ChapterNameRefused());
+    EXPECT_EQ(shownBoxes.back().style, ui::kMbWarning);
   }
   EXPECT_EQ(FilesUnder(data_.Path()), std::set<std::string>{"zorvik/" + ChapterName(b, 1)});
   EXPECT_FALSE(fs::exists(data_ / "x"));
   // The keys move past such rows as usual.
   Key(kKeyRight);
   EXPECT_EQ(Address(), shown);
+}
+
+// A data folder whose name holds letters GBK lacks: the page is written there and the browser
+// box is sent to that same path, as the file system spells it.
+TEST_F(BookWindowTest, AChapterInAFolderNamedOutsideGbk) {
+  const fs::path home = data_ / "s\xC3\xB8ren \xED\x95\x9C\xEA\xB8\x80";  // "søren 한글"
+  fs::create_directories(home);
+  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  DoubleClick(0);
+  const std::string file = home.string() + "/zorvik/" + ChapterName(b, 1);
+  EXPECT_EQ(ReadFile(file), ExpectedPage(b, 1));
+  EXPECT_EQ(Address(), "file://" + file);
 }
 
 TEST_F(BookWindowTest, ALinkPlantedInTheCacheIsReplacedNotWrittenThrough) {

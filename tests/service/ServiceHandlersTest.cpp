@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "Catalogue.h"
 #include "DemoSite.h"
 #include "catalog/CatalogHandlers.h"
 #include "catalog/MainWindowNames.h"
 #include "net/Fetch.h"
 #include "net/Gbk.h"
 #include "net/RawServer.h"
+#include "reader/BookWindowHandlers.h"
+#include "reader/BookWindowNames.h"
 #include "service/ServiceNames.h"
 #include "service/TickerList.h"
 #include "ui/headless/HeadlessWindowLayer.h"
@@ -110,6 +116,7 @@ TEST_F(ServiceHandlersTest, SameVersionFillsTheAnnouncementAndTheTicker) {
   // The book window's ticker has lists of its own.
   ui_->LoadWindow(kBookWindow);
   LoadBookTicker(*ctx_);
+  ui_->WaitForWorkers();  // the lists are read off the window thread, then applied on it
   ui_->AdvanceClock(100);
   EXPECT_EQ(Ticker(kBookWindow), ServiceList(kBookTickerTexts)[0]);
   EXPECT_EQ(TickerLink(kBookWindow), ServiceList(kBookTickerLinks)[0]);
@@ -230,9 +237,51 @@ TEST_F(ServiceHandlersTest, BookTickerRunsAfterAFailedCheck) {
   EXPECT_EQ(ui_->MessageBoxes().size(), 1u);
   ui_->LoadWindow(kBookWindow);
   LoadBookTicker(*ctx_);
+  ui_->WaitForWorkers();  // the lists are read off the window thread, then applied on it
   ui_->AdvanceClock(100);
   EXPECT_EQ(Ticker(kBookWindow), Gbk("看书累了？休息一下眼睛吧"));
   ExpectMainTickerUntouched();
+}
+
+// A service host that accepts and never answers holds up no window: the book window opens and
+// its information and chapters come in while the ticker's read still waits for that host; the
+// ticker starts only if its files ever arrive.
+TEST_F(ServiceHandlersTest, AHungServiceHostHoldsUpNoBookWindow) {
+  demo::DemoSiteOptions options;
+  options.faults.hang = true;
+  options.faults.target = demo::FaultTarget::kService;
+  site_ = std::make_unique<demo::DemoSite>(options);
+  ASSERT_TRUE(site_->Start()) << site_->Error();
+  settings_.siteBase = site_->SiteBase();
+  settings_.serviceBase = site_->ServiceBase();
+  ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+  ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+  Install(*ctx_);
+  reader::BookWindowHooks hooks;
+  hooks.loadBookTicker = [ctx = *ctx_] { LoadBookTicker(ctx); };
+  reader::Install(*ctx_, hooks);
+  const demo::Book& b = site_->Books().Books()[7];
+  state_.currentBook.Set({b.title, "", b.author, std::to_string(b.id)});
+
+  ui_->LoadWindow(kBookWindow);  // the creation handler has returned
+  ASSERT_TRUE(ui_->IsOpen(kBookWindow));
+  using reader::names::ChapterList;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ui_->RowCount(kBookWindow, ChapterList()) < b.chapterCount &&
+         std::chrono::steady_clock::now() < deadline) {
+    ui_->ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(ui_->RowCount(kBookWindow, ChapterList()), b.chapterCount);
+  EXPECT_EQ(ui_->Text(kBookWindow, reader::names::Title()), Gbk("《") + b.title + Gbk("》"));
+  EXPECT_EQ(ui_->WorkersRunning(), 1) << "the ticker's read is still waiting";
+  EXPECT_EQ(ui_->TimerPeriod(kBookWindow, DisplayTimer()), 0);
+
+  net::AbortFetches();  // the read gives up, as it would at its idle limit
+  ui_->WaitForWorkers();
+  net::AbortFetches(false);
+  EXPECT_EQ(ui_->TimerPeriod(kBookWindow, DisplayTimer()), 0) << "no texts, no ticker";
+  EXPECT_TRUE(state_.bookTickerTexts.Get().empty());
 }
 
 }  // namespace

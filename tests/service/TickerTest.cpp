@@ -139,6 +139,7 @@ TEST_F(TickerTest, BookWindowSlidesItsFirstTextOutAtOnce) {
   Serve({"A|B", "http://a/|http://b/"});
   ui_.LoadWindow(kBookWindow);
   LoadBookTicker(ctx_);
+  ui_.WaitForWorkers();  // read off the window thread, applied on it
   const std::vector<Frame> frames = Watch(kBookWindow, 1801);
   std::vector<Frame> expected = {{100, "A", 0, "http://a/"}};
   std::int64_t t = 100;
@@ -230,6 +231,7 @@ TEST_F(TickerTest, NextBookWindowContinuesTheIndex) {
          "http://d/|http://e/"});
   ui_.LoadWindow(kBookWindow);
   LoadBookTicker(ctx_);
+  ui_.WaitForWorkers();  // read off the window thread, applied on it
   EXPECT_EQ(NextShown(kBookWindow).caption, "A");
   EXPECT_EQ(NextShown(kBookWindow).caption, "B");
   ui_.Close(kBookWindow);
@@ -238,12 +240,14 @@ TEST_F(TickerTest, NextBookWindowContinuesTheIndex) {
   EXPECT_EQ(Now(kBookWindow).caption, Gbk("文字广告位联系Zorvik"));
   EXPECT_EQ(Period(kBookWindow, DisplayTimer()), 0);
   LoadBookTicker(ctx_);
+  ui_.WaitForWorkers();  // read off the window thread, applied on it
   const std::vector<Frame> frames = Watch(kBookWindow, 100);
   EXPECT_EQ(frames, (std::vector<Frame>{{ui_.Now(), "C", 0, "http://c/"}}));
   ui_.Close(kBookWindow);
 
   ui_.LoadWindow(kBookWindow);
   LoadBookTicker(ctx_);  // D|E: the index 3 lies past its end
+  ui_.WaitForWorkers();  // read off the window thread, applied on it
   EXPECT_EQ(NextShown(kBookWindow).caption, "D");
   EXPECT_EQ(NextShown(kBookWindow).caption, "E");
   EXPECT_EQ(state_.bookTickerNext.Get(), 2);

@@ -39,6 +39,12 @@ struct HeadlessWindowLayer::Window {
   std::map<std::string, Control, std::less<>> controls;  // "" is the window itself
   std::string focused;
   bool closing = false;
+  std::optional<Size> frame;  // a window manager's, when a test gave one
+
+  Size Frame() const {
+    if (frame) return *frame;
+    return layout->resizable ? kResizableFrame : kFixedFrame;
+  }
 };
 
 namespace {
@@ -69,7 +75,10 @@ std::string FileAddress(std::string_view path) {
 HeadlessWindowLayer::HeadlessWindowLayer(std::string serviceBase)
     : serviceBase_(std::move(serviceBase)), windowThread_(std::this_thread::get_id()) {}
 
-HeadlessWindowLayer::~HeadlessWindowLayer() { WaitForWorkers(); }
+HeadlessWindowLayer::~HeadlessWindowLayer() {
+  destroying_ = true;  // the results that arrive now are applied to nothing
+  WaitForWorkers();
+}
 
 // --- lookup ---
 
@@ -263,7 +272,7 @@ Size HeadlessWindowLayer::ClientSize(std::string_view window) {
   Window* w = FindWindow(window);
   if (!w) return {};
   const Control& c = w->controls.at("");
-  const Size frame = w->layout->resizable ? kResizableFrame : kFixedFrame;
+  const Size frame = w->Frame();
   return {std::max(c.width - frame.width, 0), std::max(c.height - frame.height, 0)};
 }
 
@@ -542,18 +551,40 @@ void HeadlessWindowLayer::StartWorker(std::function<void()> procedure) {
   ++workersStarted_;
 }
 
+void HeadlessWindowLayer::StartJob(std::function<std::function<void()>()> job) {
+  StartWorker([this, job = std::move(job)] {
+    std::function<void()> apply = job();
+    if (!apply) return;
+    std::lock_guard lock(mu_);
+    applies_.push_back(std::move(apply));
+  });
+}
+
 void HeadlessWindowLayer::ProcessPendingEvents() {
   if (!OnWindowThread()) return;
   while (true) {
     std::function<void()> task;
     {
       std::lock_guard lock(mu_);
-      if (pending_.empty()) return;
-      task = std::move(pending_.front());
-      pending_.pop_front();
+      std::deque<std::function<void()>>& queue = pending_.empty() ? applies_ : pending_;
+      if (queue.empty()) return;
+      task = std::move(queue.front());
+      queue.pop_front();
     }
     task();
   }
+}
+
+bool HeadlessWindowLayer::ApplyNext() {
+  std::function<void()> apply;
+  {
+    std::lock_guard lock(mu_);
+    if (applies_.empty()) return false;
+    apply = std::move(applies_.front());
+    applies_.pop_front();
+  }
+  apply();
+  return true;
 }
 
 Point HeadlessWindowLayer::MousePosition() {
@@ -700,12 +731,23 @@ void HeadlessWindowLayer::ResizeClient(std::string_view window, int clientWidth,
     std::lock_guard lock(mu_);
     Window* w = FindWindow(window);
     if (!w) return;
-    const Size frame = w->layout->resizable ? kResizableFrame : kFixedFrame;
+    const Size frame = w->Frame();
     Control& c = w->controls.at("");
     c.width = clientWidth + frame.width;
     c.height = clientHeight + frame.height;
   }
   Raise(window, "", EventKind::SizeChanged);
+}
+
+void HeadlessWindowLayer::SetWindowFrame(std::string_view window, Size frame) {
+  std::lock_guard lock(mu_);
+  Window* w = FindWindow(window);
+  if (!w) return;
+  Control& c = w->controls.at("");
+  const Size old = w->Frame();
+  c.width += frame.width - old.width;
+  c.height += frame.height - old.height;
+  w->frame = frame;
 }
 
 void HeadlessWindowLayer::Post(std::function<void()> task) {
@@ -832,7 +874,11 @@ void HeadlessWindowLayer::WaitForWorkers() {
       std::lock_guard lock(workersMu_);
       running.swap(workers_);
     }
-    if (running.empty()) return;
+    if (running.empty()) {
+      // The results that came in are applied; an apply step may start more work.
+      if (OnWindowThread() && !destroying_ && ApplyNext()) continue;
+      return;
+    }
     for (std::thread& t : running) {
       if (t.get_id() == std::this_thread::get_id()) {
         t.detach();  // a worker waiting for all workers cannot wait for itself

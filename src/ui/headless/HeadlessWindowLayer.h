@@ -54,8 +54,10 @@ struct SentMessage {
 class HeadlessWindowLayer final : public WindowLayer {
  public:
   // Non-client metrics: a window's outer size is its client size plus these.
-  static constexpr Size kFixedFrame{6, 28};       // fixed border: 3 px sides, caption 25 px
-  static constexpr Size kResizableFrame{16, 40};  // resizable border: 8 px sides, caption 32 px
+  // unless a test gives a window manager's frame of another size (SetWindowFrame).
+  static constexpr Size kFixedFrame{kNominalFixedFrame.width, kNominalFixedFrame.height};
+  static constexpr Size kResizableFrame{kNominalResizableFrame.width,
+                                        kNominalResizableFrame.height};
   // A list's rows as this layer lays them out: under a header kListHeaderHeight px tall, each
   // row kListRowHeight px, across the list's whole width.
   static constexpr int kListHeaderHeight = 24;
@@ -133,6 +135,10 @@ class HeadlessWindowLayer final : public WindowLayer {
   void OpenAddress(std::string_view url) override;
   void Batch(const std::function<void()>& writes) override;
   void StartWorker(std::function<void()> procedure) override;
+  // The job runs on a worker; its apply step waits for ProcessPendingEvents or WaitForWorkers
+  // on the window thread, as on a real window thread.
+  void StartJob(std::function<std::function<void()>()> job) override;
+  // Runs the window events and the jobs' apply steps that have arrived (window thread only).
   void ProcessPendingEvents() override;
   Point MousePosition() override;
   // Recorded; the test process goes on.
@@ -168,6 +174,9 @@ class HeadlessWindowLayer final : public WindowLayer {
   void TypeText(std::string_view window, std::string_view edit, std::string_view utf8);
   // The user resizes a window to the client size: the window's size changes, SizeChanged runs.
   void ResizeClient(std::string_view window, int clientWidth, int clientHeight);
+  // A window manager frames the window with decorations of this size: the client area stays,
+  // the outer size changes.
+  void SetWindowFrame(std::string_view window, Size frame);
   // The user closes a window (same as DestroyWindow).
   void Close(std::string_view window);
 
@@ -197,7 +206,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::int64_t Now();
 
   // --- Workers ---
-  // Joins every worker started so far, also those that workers start meanwhile.
+  // Joins every worker started so far, also those that workers start meanwhile; on the window
+  // thread it also applies the jobs' results as they come, until no worker is left.
   void WaitForWorkers();
   int WorkersStarted();
   // Workers started that have not ended yet.
@@ -231,6 +241,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   void RunHandler(const Handler& handler, const Event& event);
   void DestroyNow(const std::string& window);
   void RunDeferredDestroys();
+  // Runs the oldest apply step that has arrived; false when none has.
+  bool ApplyNext();
   bool OnWindowThread() const { return std::this_thread::get_id() == windowThread_; }
   bool ShownLocked(const Window& w, std::string_view control) const;
   bool EnabledLocked(const Window& w, std::string_view control) const;
@@ -245,6 +257,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::map<std::string, int, std::less<>> createdCounts_;
   std::map<std::tuple<std::string, std::string, EventKind>, Handler> handlers_;
   std::deque<std::function<void()>> pending_;
+  std::deque<std::function<void()>> applies_;  // jobs' apply steps, for the window thread
+  std::atomic<bool> destroying_{false};
   std::string front_;
   std::uintptr_t nextHandle_ = 0x1000;
   std::int64_t nextOrder_ = 0;

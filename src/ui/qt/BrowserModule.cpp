@@ -54,14 +54,17 @@ CreateBrowserBoxFunction LoadModule() {
   return nullptr;
 }
 
+// The module's load, started by the first box (GUI thread).
+std::shared_future<CreateBrowserBoxFunction> factory;
+
 // The module, loading on its own thread from the first call on. GUI thread.
 std::shared_future<CreateBrowserBoxFunction> Factory() {
-  static const std::shared_future<CreateBrowserBoxFunction> factory = [] {
+  if (!factory.valid()) {
     // What the engine's libraries check as they load, so they do not warn that the attribute
     // was not set before the application was made.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return std::async(std::launch::async, LoadModule).share();
-  }();
+    factory = std::async(std::launch::async, LoadModule).share();
+  }
   return factory;
 }
 
@@ -134,5 +137,9 @@ BrowserBox* CreateBrowserBox(QWidget* parent, BrowserEvents events) {
 }
 
 bool BrowserModuleLoaded() { return loaded; }
+
+void WaitForBrowserModule() {
+  if (factory.valid()) factory.wait();
+}
 
 }  // namespace zorvik::ui::qt

@@ -14,4 +14,8 @@ BrowserBox* CreateBrowserBox(QWidget* parent, BrowserEvents events);
 // Whether the browser engine has been loaded into this process.
 bool BrowserModuleLoaded();
 
+// Waits until the module's load, if one has started, has ended: neither the program nor Qt may
+// end under a thread that is loading libraries into the process. GUI thread.
+void WaitForBrowserModule();
+
 }  // namespace zorvik::ui::qt

@@ -85,6 +85,13 @@ bool ControlEvents::WindowEvent(QWidget* window, QEvent* event) {
 bool ControlEvents::ControlEvent(QWidget* widget, QEvent* event) {
   const auto kind = static_cast<ControlKind>(widget->property(kKindProperty).toInt());
   const auto type = event->type();
+  // A disabled control, or one in a disabled window, raises no event: the filter sees input
+  // before Qt drops it for a disabled widget, so it drops it here, and no parent gets it.
+  if (!widget->isEnabled()) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress ||
+           type == QEvent::KeyRelease;
+  }
   const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                      type == QEvent::MouseButtonDblClick;
   Event e = MakeEvent(EventKind::Created, Property(widget, kWindowProperty),

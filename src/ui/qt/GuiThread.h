@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -19,10 +20,16 @@ class GuiThread {
 
   bool IsCurrent() const { return std::this_thread::get_id() == id_; }
 
+  // From now on calls from other threads run nothing and give an empty result at once: the
+  // GUI thread is waiting for those threads to end.
+  void Close() { closed_ = true; }
+  bool Closed() const { return closed_; }
+
   template <class F>
   auto Run(F&& work) -> std::invoke_result_t<F&> {
     using R = std::invoke_result_t<F&>;
     if (IsCurrent()) return work();
+    if (closed_) return R();
     if constexpr (std::is_void_v<R>) {
       QMetaObject::invokeMethod(
           target_, [&work] { work(); }, Qt::BlockingQueuedConnection);
@@ -43,6 +50,7 @@ class GuiThread {
  private:
   QObject* target_;
   std::thread::id id_;
+  std::atomic<bool> closed_{false};
 };
 
 }  // namespace zorvik::ui::qt

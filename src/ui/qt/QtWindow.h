@@ -25,7 +25,10 @@ class ListRows;
 
 // A window's decorations when no window manager draws any (offscreen, a bare X server): the
 // layouts give outer sizes, and the handlers lay out the client area inside them.
-inline QSize NominalFrame(bool resizable) { return resizable ? QSize(16, 40) : QSize(6, 28); }
+inline QSize NominalFrame(bool resizable) {
+  const FrameSize f = resizable ? kNominalResizableFrame : kNominalFixedFrame;
+  return QSize(f.width, f.height);
+}
 
 struct QtControl {
   std::string name;  // GBK, as the layout names it

@@ -9,17 +9,20 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <thread>
 
+#include "net/Fetch.h"
 #include "ui/GbkCheck.h"
 #include "ui/Layout.h"
 #include "ui/WebAddress.h"
 #include "ui/qt/AccessibleLabels.h"
 #include "ui/qt/ApplicationSkin.h"
 #include "ui/qt/BrowserBox.h"
+#include "ui/qt/BrowserModule.h"
 #include "ui/qt/ControlProperties.h"
 #include "ui/qt/GbkText.h"
 #include "ui/qt/ListRows.h"
@@ -44,6 +47,10 @@ QtWindowLayer::QtWindowLayer(std::string serviceBase)
 }
 
 QtWindowLayer::~QtWindowLayer() {
+  EndWorkers();
+  // The browser module may still be loading on its own thread; the program must not end,
+  // nor Qt go, under it.
+  WaitForBrowserModule();
   // Widgets raise events (focus lost...) as they go; no handler runs for a layer that goes.
   tearingDown_ = true;
   handlers_.clear();
@@ -432,7 +439,7 @@ void QtWindowLayer::Navigate(std::string_view window, std::string_view browser,
   gui_.Run([&] {
     QtControl* c = FindControl(window, browser);
     if (!c || !c->browser) return;
-    const QString where = FromGbk(path);
+    const QString where = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     const bool address = where.contains(QStringLiteral("://")) || where.startsWith("about:");
     c->browser->Navigate(address ? QUrl(where) : QUrl::fromLocalFile(where));
   });
@@ -566,12 +573,16 @@ int QtWindowLayer::MessageBox(std::string_view text, int style, std::string_view
   const QString body = FromGbk(text);
   const QString caption = title.empty() ? QStringLiteral(u"信息：") : FromGbk(title);
   if (gui_.IsCurrent()) return ShowModalMessageBox(body, style, caption);
-  // From a worker: a box that blocks no window, and the worker waits for its answer.
+  // From a worker: a box that blocks no window, and the worker waits for its answer, or for
+  // the program's end.
   auto answer = std::make_shared<std::promise<int>>();
   std::future<int> result = answer->get_future();
   gui_.Run([&] {
     ShowModelessMessageBox(body, style, caption, [answer](int a) { answer->set_value(a); });
   });
+  while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (gui_.Closed()) return 1;
+  }
   return result.get();
 }
 
@@ -598,11 +609,57 @@ void QtWindowLayer::Batch(const std::function<void()>& writes) {
 }
 
 void QtWindowLayer::StartWorker(std::function<void()> procedure) {
+  std::lock_guard lock(workersMutex_);
+  if (gui_.Closed()) return;  // the program is ending: no new work
+  // Workers that have ended are joined here, so the list stays as long as the work running.
+  std::erase_if(workers_, [](Worker& w) {
+    if (!*w.done) return false;
+    w.thread.join();
+    return true;
+  });
   ++*runningWorkers_;
-  std::thread([count = runningWorkers_, procedure = std::move(procedure)] {
-    procedure();
-    --*count;  // the count outlives the layer, which a worker may outlive too
-  }).detach();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  workers_.push_back(
+      {std::thread([count = runningWorkers_, done, procedure = std::move(procedure)] {
+         procedure();
+         --*count;
+         *done = true;
+       }),
+       done});
+}
+
+void QtWindowLayer::StartJob(std::function<std::function<void()>()> job) {
+  StartWorker([this, job = std::move(job)] {
+    std::function<void()> apply = job();
+    // Queued to the layer's own object: an apply step that arrives after the layer went is
+    // dropped with it.
+    if (apply && !gui_.Closed())
+      gui_.Post([this, apply = std::move(apply)] {
+        if (!tearingDown_) apply();
+      });
+  });
+}
+
+void QtWindowLayer::EndWorkers() {
+  gui_.Close();
+  net::AbortFetches();
+  while (true) {
+    std::vector<Worker> ending;
+    {
+      std::lock_guard lock(workersMutex_);
+      ending.swap(workers_);
+    }
+    if (ending.empty()) break;
+    for (Worker& w : ending) {
+      // A worker may be inside a call that waits for this thread: let it through.
+      while (!*w.done) {
+        QCoreApplication::sendPostedEvents(guiObject_.get(), QEvent::MetaCall);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      w.thread.join();
+    }
+  }
+  net::AbortFetches(false);
 }
 
 int QtWindowLayer::RunningWorkers() const { return *runningWorkers_; }
@@ -619,8 +676,16 @@ Point QtWindowLayer::MousePosition() {
 }
 
 void QtWindowLayer::ExitProgram(int code) {
-  // At once, from any thread, while workers may still run: no static destructors, no
-  // teardown of Qt under a worker's feet. Procedures registered with at_quick_exit run.
+  if (!gui_.IsCurrent()) {
+    // A worker asks; the window thread ends the program, after this worker has returned.
+    gui_.Post([this, code] { ExitProgram(code); });
+    return;
+  }
+  // Every thread of ours ends first; then no static destructors and no teardown of Qt:
+  // procedures registered with at_quick_exit run.
+  EndWorkers();
+  WaitForBrowserModule();
+  net::WaitForHttpLibrary();
   std::fflush(nullptr);
   std::quick_exit(code);
 }

@@ -13,7 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "ui/WindowLayer.h"
 #include "ui/qt/ControlEvents.h"
@@ -89,6 +91,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   void OpenAddress(std::string_view url) override;
   void Batch(const std::function<void()>& writes) override;
   void StartWorker(std::function<void()> procedure) override;
+  void StartJob(std::function<std::function<void()>()> job) override;
   void ProcessPendingEvents() override;
   Point MousePosition() override;
   void ExitProgram(int code) override;
@@ -105,6 +108,9 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   void SetOpenAddressHandler(std::function<void(const std::string& url)> handler);
   // Workers started by StartWorker that have not ended yet.
   int RunningWorkers() const;
+  // Ends every worker before the program or the layer goes (GUI thread): their fetches are
+  // cut short, their calls into the layer run nothing from now on, and each is waited for.
+  void EndWorkers();
 
  private:
   // ControlEventSink
@@ -141,6 +147,13 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   std::function<void(const std::string&)> openAddress_;
   bool tearingDown_ = false;
   std::shared_ptr<std::atomic<int>> runningWorkers_ = std::make_shared<std::atomic<int>>(0);
+  // Every worker thread, joined when it has ended (at the next start) or at the end.
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex workersMutex_;
+  std::vector<Worker> workers_;
 };
 
 }  // namespace zorvik::ui::qt

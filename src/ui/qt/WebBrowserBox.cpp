@@ -169,6 +169,8 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
   // The page's input goes to the view's focus proxy, which the engine makes once it renders.
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched != proxy_) return QWebEngineView::eventFilter(watched, e);
+    // A disabled box (or window) raises nothing; its input goes where Qt sends it.
+    if (!isEnabled()) return false;
     switch (e->type()) {
       case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(e);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 
 #include "../TempFolder.h"
@@ -168,6 +169,24 @@ TEST_F(BookWindowQtTest, ARightClickInThePageRaisesTheWindowsMenu) {
   QTest::mouseClick(Widget<QTreeWidget>(ChapterList())->viewport(), Qt::RightButton, {}, {20, 20});
   QTest::qWait(100);
   EXPECT_EQ(menus_.size(), 1u);
+}
+
+// A data folder whose name holds letters that GBK lacks ("søren", Hangul): the page file is
+// written there and the engine shows it from that path.
+TEST_F(BookWindowQtTest, AChapterShowsFromAFolderNamedOutsideGbk) {
+  const std::string home = data_ / "s\xC3\xB8ren \xED\x95\x9C\xEA\xB8\x80";
+  std::filesystem::create_directories(home);
+  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+  const demo::Book& b = Book(7);
+  Open(b);
+  DoubleClickRow(0);
+  const QString file = QString::fromStdString(
+      home + "/zorvik/" + std::to_string(demo::Catalogue::ChapterId(b, 1)) + ".shtml");
+  const QString title = ui::qt::FromGbk(site_.Books().ChapterTitle(b, 1));
+  EXPECT_TRUE(Spin([&] {
+    return View() && !View()->page()->isLoading() && View()->url().toLocalFile() == file &&
+           View()->title().startsWith(title);
+  })) << (View() ? View()->url().toString().toStdString() : "no view");
 }
 
 }  // namespace

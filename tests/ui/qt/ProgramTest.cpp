@@ -16,11 +16,11 @@
 namespace zorvik::app {
 namespace {
 
-// A worker that keeps filling the book list until the process ends.
+// A worker that keeps filling the book list while the window is there to take its rows.
 void StartBusyWorker(ui::WindowLayer& ui) {
   ui.StartWorker([&ui] {
     const std::string& list = net::Gbk("超级列表框1");
-    for (int i = 0;; ++i) {
+    for (int i = 0; ui.IsOpen("MainWindow"); ++i) {
       const int row = ui.AppendRow("MainWindow", list);
       ui.SetCell("MainWindow", list, row, 0, std::to_string(i));
     }
@@ -76,6 +76,21 @@ void ExitWhetherShown(ui::WindowLayer& ui) {
   QWidget* w = static_cast<ui::qt::QtWindowLayer&>(ui).Widget("MainWindow", "");
   const bool shown = w && w->isVisible() && ui.OuterSize("MainWindow") == ui::Size{880, 650};
   ui.ExitProgram(shown ? 0 : 1);
+}
+
+// A program that opens a book window and ends at once: the browser module is still loading on
+// its own thread, the book's worker and the start-up check are still fetching. Each of them
+// ends before the program does, every time.
+TEST(ProgramEnd, EndsCleanlyRightAfterOpeningABookWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EXIT(RunProgramWith([](ui::WindowLayer& ui) {
+                  ui.LoadWindow("BookWindow");
+                  ui.ExitProgram(0);
+                }),
+                ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(ProgramStart, MainWindowIsShownWithItsLayout) {

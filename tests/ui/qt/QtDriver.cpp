@@ -1,5 +1,6 @@
 #include "QtDriver.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ui/qt/BrowserModule.h"
 #include "ui/qt/GbkText.h"
 #include "ui/qt/QtApplication.h"
 
@@ -48,13 +50,39 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 
 }  // namespace
 
-void EnsureQtApplication() {
-  static int argc = 1;
-  static char name[] = "zorvik-qt-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = qt::MakeApplication(argc, argv).release();  // lives to the end
-  (void)app;
-}
+namespace {
+
+// The test process's one application, made on first use and ended after the last test, once
+// every thread that the tests started has ended: the browser module's load among them, which
+// must not run on while Qt goes.
+class QtApplicationEnvironment final : public ::testing::Environment {
+ public:
+  QApplication& Application() {
+    if (!app_) {
+      static int argc = 1;
+      static char name[] = "zorvik-qt-test";
+      static char* argv[] = {name, nullptr};
+      app_ = qt::MakeApplication(argc, argv);
+    }
+    return *app_;
+  }
+  void TearDown() override {
+    if (!app_) return;
+    qt::WaitForBrowserModule();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app_.reset();
+  }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+QtApplicationEnvironment* const environment = static_cast<QtApplicationEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment));
+
+}  // namespace
+
+void EnsureQtApplication() { environment->Application(); }
 
 bool Spin(const std::function<bool()>& done, int ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -77,7 +105,7 @@ QtDriver::QtDriver() {
 QtDriver::~QtDriver() {
   poll_.stop();
   WaitForWorkers();
-  layer_.reset();
+  layer_.reset();  // ends what is left of the workers and waits for the browser module
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -114,11 +142,12 @@ void QtDriver::PostClick(std::string_view window, std::string_view button) {
 void QtDriver::AdvanceTime(int ms) { QTest::qWait(ms); }
 
 void QtDriver::WaitForWorkers() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (layer_ && layer_->RunningWorkers() > 0 && std::chrono::steady_clock::now() < deadline) {
+  // Workers and jobs end; their apply steps and writes arrive through the event loop.
+  while (layer_ && layer_->RunningWorkers() > 0) {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  QCoreApplication::processEvents();
 }
 
 void QtDriver::AnswerWhatIsShown() {

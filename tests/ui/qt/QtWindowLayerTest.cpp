@@ -313,13 +313,14 @@ TEST_F(QtWindowLayerTest, ListWidgetFollowsTheRowsWorkersWrite) {
     fill(200, "a");
     ui.ClearRows(kMain, list);
     fill(120, G("书"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the widget catch up
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a batch may reach the widget
     for (int r = 0; r < 120; r += 7) ui.SetCell(kMain, list, r, 1, G("第") + std::to_string(r));
     ui.SetCell(kMain, list, 500, 0, "no such row");
     done = true;
   });
   ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
-  QTest::qWait(50);  // the last batch arrives through the event loop
+  driver_.WaitForWorkers();
+  tree = W<QTreeWidget>(kMain, list);  // whoever looks at the widget sees every row
   ASSERT_EQ(tree->topLevelItemCount(), 120);
   ASSERT_EQ(ui.RowCount(kMain, list), 120);
   for (int r = 0; r < 120; ++r) {
@@ -388,6 +389,53 @@ TEST_F(QtWindowLayerTest, LeftButtonReleasedReachesOnlyTheControlClicked) {
             (std::tuple{G("透明标签1"), 5, 6}));
   EXPECT_EQ((std::tuple{seen[1].control, seen[1].x, seen[1].y}),
             (std::tuple{G("最近更新_"), 20, 3}));
+}
+
+// A disabled window, or a disabled control, takes no input: no click on a label (the new-version
+// message disables the main window while it is open), no double click or right button on a
+// list, no Enter in an edit box that presses a default button.
+TEST_F(QtWindowLayerTest, ADisabledWindowOrControlRaisesNoEvent) {
+  ui.LoadWindow(kMain);
+  ui.LoadWindow("BookshelfWindow");
+  const std::string list = G("超级列表框1");
+  ui.SetCell("BookshelfWindow", list, ui.AppendRow("BookshelfWindow", list), 1, "x");
+  std::vector<std::string> seen;
+  ui.On(kMain, G("最近更新_"), EventKind::LeftButtonReleased,
+        [&](const Event& e) { seen.push_back(e.control); });
+  for (EventKind k :
+       {EventKind::DoubleClicked, EventKind::RightButtonPressed, EventKind::RightButtonReleased})
+    ui.On("BookshelfWindow", list, k, [&](const Event& e) { seen.push_back(e.control); });
+  ui.On(kMain, G("登陆_"), EventKind::Clicked, [&](const Event& e) { seen.push_back(e.control); });
+
+  auto clickEverything = [&] {
+    QTest::mouseClick(W(kMain, G("最近更新_")), Qt::LeftButton, {}, QPoint(20, 3));
+    auto* tree = W<QTreeWidget>("BookshelfWindow", list);
+    const QPoint row = tree->visualItemRect(tree->topLevelItem(0)).center();
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, row);
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, row);
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, row);
+    ui.Focus(kMain, G("密码_"));
+    ui.SetDefaultButton(kMain, G("登陆_"), true);
+    QTest::keyClick(W(kMain, G("密码_")), Qt::Key_Return);
+  };
+  ui.SetDisabled(kMain, "", true);
+  ui.SetDisabled("BookshelfWindow", "", true);
+  clickEverything();
+  EXPECT_TRUE(seen.empty()) << seen.size() << " events from disabled windows";
+
+  ui.SetDisabled(kMain, "", false);
+  ui.SetDisabled("BookshelfWindow", "", false);
+  ui.SetDisabled(kMain, G("最近更新_"), true);
+  ui.SetDisabled("BookshelfWindow", list, true);
+  ui.SetDisabled(kMain, G("登陆_"), true);
+  clickEverything();
+  EXPECT_TRUE(seen.empty()) << seen.size() << " events from disabled controls";
+
+  ui.SetDisabled(kMain, G("最近更新_"), false);
+  ui.SetDisabled("BookshelfWindow", list, false);
+  ui.SetDisabled(kMain, G("登陆_"), false);
+  clickEverything();
+  EXPECT_EQ(seen.size(), 5u) << "enabled again, each takes its input";
 }
 
 TEST_F(QtWindowLayerTest, ListViewReportsDoubleClicksAndTheRightButton) {
