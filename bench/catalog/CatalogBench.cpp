@@ -68,7 +68,7 @@ void BM_PagingMoveNext(benchmark::State& state) {
   const std::string next = net::Gbk("下一页_");
   for (auto _ : state) {
     state.PauseTiming();
-    r.state.currentPage.Set(1);
+    r.state.currentPage = 1;
     state.ResumeTiming();
     r.ui->Click(catalog::names::kMainWindow, next);
     r.ui->WaitForWorkers();

@@ -97,7 +97,7 @@ struct Bench {
     settings.siteBase = site.SiteBase();
     settings.serviceBase = site.ServiceBase();
     ui = std::make_unique<ui::qt::QtWindowLayer>(settings.serviceBase);
-    net::SetPendingEventsHook([l = ui.get()] { l->ProcessPendingEvents(); });
+    // Fetches run off the window thread; nothing is processed inside them.
     ctx = std::make_unique<app::Context>(app::Context{*ui, settings, state});
     reader::Install(*ctx);
   }
@@ -114,7 +114,7 @@ struct Bench {
     double firstPaint = -1;  // the window's first paint, from the window being shown
   };
   Opening OpenBook(const demo::Book& b) {
-    state.currentBook.Set({b.title, "", b.author, std::to_string(b.id)});
+    state.currentBook = {b.title, "", b.author, std::to_string(b.id)};
     const Clock::time_point call = Clock::now();
     ui->LoadWindow(kBookWindow);
     const Clock::time_point opened = Clock::now();

@@ -38,23 +38,21 @@ struct Reader {
     ctx = std::make_unique<app::Context>(app::Context{*ui, settings, state});
     service::Install(*ctx);
     ui->LoadWindow(kMainWindow);
-    state.currentListUrl.Set(settings.siteBase + "/Book/ShowBookList.aspx?page=");
+    state.currentListUrl = settings.siteBase + "/Book/ShowBookList.aspx?page=";
   }
 };
 
-// Seconds until the first list is in the window; with the start-up worker started first.
+// Seconds until the first list is in the window; with the start-up check started first.
 double FirstList(const demo::DemoSite& site, bool withStartupWorker, bool* announced) {
   Reader r(site);
-  const auto start = Clock::now();
-  if (withStartupWorker) r.ui->StartWorker([ctx = *r.ctx] { service::CheckForUpdate(ctx); });
-  Clock::time_point end;
-  std::thread list([&] {
-    const catalog::ListLoad load{
-        ++r.ctx->state.listLoad, {}, r.ctx->state.currentListUrl.Get() + "1"};
-    catalog::LoadCatalogPage(*r.ctx, load);
-    end = Clock::now();
+  Clock::time_point end{};
+  r.ui->SetApplyObserver([&] {
+    if (end == Clock::time_point{} && r.ui->RowCount(kMainWindow, catalog::names::BookList()) > 0)
+      end = Clock::now();
   });
-  list.join();
+  const auto start = Clock::now();
+  if (withStartupWorker) service::CheckForUpdate(*r.ctx);
+  catalog::SelectLabel(*r.ctx, catalog::LatestUpdatesLabel());
   r.ui->WaitForWorkers();
   *announced = !r.ui->Text(kMainWindow, service::names::Announcement()).empty();
   if (r.ui->RowCount(kMainWindow, catalog::names::BookList()) == 0) *announced = false;

@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
   static const app::Settings settings = app::Settings::FromEnvironment();
   static app::ProgramState state;
   auto* layer = new ui::qt::QtWindowLayer(settings.serviceBase);
-  net::SetPendingEventsHook([layer] { layer->ProcessPendingEvents(); });
   static const app::Context ctx{*layer, settings, state};
 
   catalog::MainWindowHooks hooks;

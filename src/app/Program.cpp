@@ -22,8 +22,8 @@ namespace {
 
 constexpr char kMainWindow[] = "MainWindow";
 
-// The program-wide lists and objects. They live until the process ends: workers may still be
-// using them when the program exits, so they are released, never destroyed.
+// The program-wide lists and objects. They live until the process ends (which it does through
+// quick_exit, once every worker has ended): they are released, never destroyed.
 struct ProgramObjects {
   Settings settings;
   ProgramState state;
@@ -31,21 +31,11 @@ struct ProgramObjects {
 };
 ProgramObjects* programObjects = nullptr;
 
-// The end procedure: releases every program-wide text and list.
+// The end procedure, on the window thread once every worker has ended: releases every
+// program-wide text and list.
 void ReleaseProgramObjects() {
   if (!programObjects) return;
-  ProgramState& s = programObjects->state;
-  s.currentListUrl.Set({});
-  s.lastPage.Set({});
-  s.currentBook.Set({});
-  s.chapterListUrl.Set({});
-  s.recommendUrl.Set({});
-  s.addToShelfUrl.Set({});
-  s.txtDownloadUrl.Set({});
-  s.mainTickerTexts.Set({});
-  s.mainTickerLinks.Set({});
-  s.bookTickerTexts.Set({});
-  s.bookTickerLinks.Set({});
+  programObjects->state = ProgramState{};
   // After the last window: the kit's DllMain runs its detach and the mapping goes.
   programObjects->skinKit.Unload();
 }
@@ -85,11 +75,15 @@ void InstallSubsystemHandlers(Context& context) {
                              .stripeBookList = [&context] { StripeList(context, kMainWindow); },
                              .checkForUpdate = [ctx] { service::CheckForUpdate(ctx); }});
   reader::Install(
-      context, {.stripeChapterList = [&context] { StripeList(context, "BookWindow"); },
-                .loadBookTicker = [ctx] { service::LoadBookTicker(ctx); },
-                .lookupBookmark =
-                    [ctx](const std::string& title) { return member::LookupBookmark(ctx, title); },
-                .setBookmark = [ctx] { member::SetBookmark(ctx); }});
+      context,
+      {.stripeChapterList = [&context] { StripeList(context, "BookWindow"); },
+       .loadBookTicker = [ctx] { service::LoadBookTicker(ctx); },
+       .lookupBookmark =
+           [ctx](const std::string& title) { return member::LookupBookmark(ctx, title); },
+       .setBookmark = [ctx](const std::string& bookId,
+                            const std::string& shown) { member::SetBookmark(ctx, bookId, shown); },
+       .addToShelf = [ctx](const std::string& address) { member::AddToShelf(ctx, address); },
+       .vote = [ctx](const std::string& address) { member::Vote(ctx, address); }});
   member::Install(context,
                   {.stripeShelfList = [&context] { StripeList(context, "BookshelfWindow"); }});
   service::Install(context);
@@ -110,7 +104,6 @@ void RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
   std::at_quick_exit(ReleaseProgramObjects);
 
   auto* layer = new ui::qt::QtWindowLayer(programObjects->settings.serviceBase);
-  net::SetPendingEventsHook([layer] { layer->ProcessPendingEvents(); });
   Context context{*layer, programObjects->settings, programObjects->state};
 
   // 3. The class set-up.

@@ -1,6 +1,5 @@
 #include "catalog/CatalogHandlers.h"
 
-#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "catalog/Paging.h"
 #include "net/FetchResult.h"
 #include "net/Text.h"
+#include "ui/Job.h"
 
 namespace zorvik::catalog {
 namespace {
@@ -24,107 +24,102 @@ const std::string& ProgramTitle() { return net::Gbk("Zorvik小说阅读器"); }
 
 // --- List loads ---
 // Every list load (a catalogue label, a paging move, a search) takes the next number when it
-// begins, on the window thread, before it changes anything. Only the newest load writes the
-// list, LastPage, the page text, the loading panel, the search button and its message: a load
-// that a newer one has overtaken drops what it fetched, so quick clicks end with the list
-// asked for last, whichever answer comes last. Loads write one at a time (listWrites), so the
-// rows of two never mix. The window thread never takes that lock: a worker holding it may be
-// waiting for the window thread.
+// begins, on the window thread, before it changes anything. Its job fetches and parses off the
+// window thread; its result is applied on the window thread only while it is still the newest
+// load, so quick clicks end with the list asked for last, whichever answer comes last.
 
 ListLoad BeginListLoad(const app::Context& ctx, std::string caption, std::string address) {
-  ctx.state.listCaption.Set(caption);
+  ctx.state.listCaption = caption;
+  ctx.state.listLoading = true;
   return ListLoad{++ctx.state.listLoad, std::move(caption), std::move(address)};
 }
 
-bool IsNewest(const app::Context& ctx, const ListLoad& load) {
-  return ctx.state.listLoad.load() == load.number;
-}
-
-// The newest load has not written its list yet.
-bool ListLoadInFlight(const app::Context& ctx) {
-  return ctx.state.listLoadDone.load() != ctx.state.listLoad.load();
-}
-
-// The writes of one load, each made only while it is the newest. A label click or a search
-// may begin on the window thread between a check and the write that follows it: the loading
-// panel and the caption are then set back to what that newer load made them.
-class ListWrites {
- public:
-  ListWrites(const app::Context& ctx, const ListLoad& load)
-      : ctx_(ctx), load_(load), lock_(ctx.state.listWrites) {}
-
-  bool Newest() const { return IsNewest(ctx_, load_); }
-
-  // The rows, appended one by one, LastPage and the page text (the current and the last page
-  // number joined by "/"). Written whole once begun, so that they always belong together.
-  void List(const ListPage& page) {
-    if (!Newest()) return;
-    ui::WindowLayer& ui = ctx_.ui;
-    ui.ClearRows(kMainWindow, BookList());
-    for (const ListRow& r : page.rows) {
-      int i = ui.AppendRow(kMainWindow, BookList());
-      ui.SetCell(kMainWindow, BookList(), i, 4, r.bookId);
-      ui.SetCell(kMainWindow, BookList(), i, 0, r.title);
-      ui.SetCell(kMainWindow, BookList(), i, 1, r.latestChapter);
-      ui.SetCell(kMainWindow, BookList(), i, 2, r.author);
-      ui.SetCell(kMainWindow, BookList(), i, 3, r.updateTime);
-    }
-    ctx_.state.shownListCaption.Set(load_.caption);
-    ctx_.state.lastPage.Set(page.last);
-    ui.SetText(kMainWindow, PageText(), page.current + "/" + page.last);
-  }
-
-  void HideLoadingPanel() {
-    if (!Newest()) return;
-    ctx_.ui.SetVisible(kMainWindow, LoadingPanel(), false);
-    // Label clicks and searches show the panel for their own load.
-    if (!Newest()) ctx_.ui.SetVisible(kMainWindow, LoadingPanel(), true);
-  }
-
-  // A failed search: the caption of the list that is shown comes back.
-  void CaptionOfShownList() {
-    if (!Newest()) return;
-    const std::string caption = ctx_.state.shownListCaption.Get();
-    ctx_.state.listCaption.Set(caption);
-    ctx_.ui.SetText(kMainWindow, ListGroup(), caption);
-    // Until no load has begun during the write, the caption is the newest load's.
-    for (std::uint64_t newest; (newest = ctx_.state.listLoad.load()) != load_.number;) {
-      ctx_.ui.SetText(kMainWindow, ListGroup(), ctx_.state.listCaption.Get());
-      if (ctx_.state.listLoad.load() == newest) break;
-    }
-  }
-
-  void EnableSearchButton() {
-    if (Newest()) ctx_.ui.SetDisabled(kMainWindow, SearchButton(), false);
-  }
-
-  // The load has written its list: paging acts on it again.
-  void Done() {
-    if (Newest()) ctx_.state.listLoadDone = load_.number;
-  }
-
- private:
-  const app::Context& ctx_;
-  const ListLoad& load_;
-  std::lock_guard<std::mutex> lock_;
+// What a list load's job brings back.
+struct ListResult {
+  ListPage page;
+  bool failed = false;  // the fetch itself failed
 };
 
-// The one message of an action whose fetch failed.
-void TellNetworkFailed(const app::Context& ctx, const ListLoad& load) {
-  if (!IsNewest(ctx, load)) return;
-  ctx.ui.MessageBox(net::Gbk("网络连接失败,请稍后重试!"), ui::kMbWarning, ProgramTitle());
+ListPage ParseList(ListKind kind, std::string_view text) {
+  switch (kind) {
+    case ListKind::Ranking:
+      return ParseRankingPage(text);
+    case ListKind::Search:
+      return ParseSearchPage(text);
+    case ListKind::Catalog:
+      break;
+  }
+  return ParseCatalogPage(text);
 }
 
-// A catalogue or ranking load's result: the list, the loading panel hidden; then,
-// when the fetch failed, the message that says so.
-void ShowList(const app::Context& ctx, const ListLoad& load, const ListPage& page, bool failed) {
-  {
-    ListWrites write(ctx, load);
-    write.List(page);
-    write.HideLoadingPanel();
-    write.Done();
+// The one message of an action whose fetch failed; it blocks no window.
+void TellNetworkFailed(const app::Context& ctx) {
+  ctx.ui.ShowMessage(net::Gbk("网络连接失败,请稍后重试!"), ui::kMbWarning, ProgramTitle());
+}
+
+// The rows, appended one by one, LastPage and the page text (the current and the last page
+// number joined by "/").
+void WriteList(const app::Context& ctx, const ListLoad& load, const ListPage& page) {
+  ui::WindowLayer& ui = ctx.ui;
+  ui.ClearRows(kMainWindow, BookList());
+  for (const ListRow& r : page.rows) {
+    int i = ui.AppendRow(kMainWindow, BookList());
+    ui.SetCell(kMainWindow, BookList(), i, 4, r.bookId);
+    ui.SetCell(kMainWindow, BookList(), i, 0, r.title);
+    ui.SetCell(kMainWindow, BookList(), i, 1, r.latestChapter);
+    ui.SetCell(kMainWindow, BookList(), i, 2, r.author);
+    ui.SetCell(kMainWindow, BookList(), i, 3, r.updateTime);
   }
-  if (failed) TellNetworkFailed(ctx, load);
+  ctx.state.shownListCaption = load.caption;
+  ctx.state.lastPage = page.last;
+  ui.SetText(kMainWindow, PageText(), page.current + "/" + page.last);
+}
+
+// A search that found nothing, or whose fetch failed: the list keeps its rows and page
+// numbers. A failed search also gives the list its caption back: nothing was searched.
+void ApplyEmptySearch(const app::Context& ctx, bool failed) {
+  ui::WindowLayer& ui = ctx.ui;
+  if (failed) {
+    ctx.state.listCaption = ctx.state.shownListCaption;
+    ui.SetText(kMainWindow, ListGroup(), ctx.state.listCaption);
+  }
+  ui.SetDisabled(kMainWindow, SearchButton(), false);
+  ui.SetVisible(kMainWindow, LoadingPanel(), false);
+  if (failed) {
+    TellNetworkFailed(ctx);
+  } else {
+    ui.ShowMessage(net::Gbk("没有获任何数据!"), ui::kMbWarning, ProgramTitle());
+  }
+}
+
+// A load's result, on the window thread: the list, the loading panel hidden (and the search
+// button back, for a search); then, when the fetch failed, the message that says so. An
+// overtaken load's result is dropped whole.
+void ApplyListLoad(const app::Context& ctx, const ListLoad& load, const ListResult& result) {
+  if (ctx.state.listLoad != load.number) return;
+  ctx.state.listLoading = false;
+  if (load.kind == ListKind::Search && (result.failed || result.page.rows.empty())) {
+    ApplyEmptySearch(ctx, result.failed);
+    return;
+  }
+  WriteList(ctx, load, result.page);
+  ctx.ui.SetVisible(kMainWindow, LoadingPanel(), false);
+  if (load.kind == ListKind::Search) ctx.ui.SetDisabled(kMainWindow, SearchButton(), false);
+  if (result.failed) TellNetworkFailed(ctx);
+}
+
+void StartListLoad(const app::Context& ctx, ListLoad load) {
+  const std::string address = load.address;
+  const ListKind kind = load.kind;
+  ui::RunJob(
+      ctx.ui,
+      [address, kind] {
+        net::FetchedPage fetched = net::FetchSitePage(address);
+        return ListResult{ParseList(kind, fetched.text), fetched.failed};
+      },
+      [ctx, load = std::move(load)](const ListResult& result) {
+        ApplyListLoad(ctx, load, result);
+      });
 }
 
 // --- Search ---
@@ -182,13 +177,14 @@ void StartSearch(const app::Context& ctx) {
       ctx, net::Gbk("搜索 ") + key,
       net::ReplaceAll(ctx.settings.siteBase + "/Book/Search.aspx?SearchClass=1&SearchKey={Key}",
                       "{Key}", net::UrlEncode(key)));
+  load.kind = ListKind::Search;
   ui.SetDisabled(kMainWindow, SearchButton(), true);
   ui.SetVisible(kMainWindow, LoadingPanel(), true);
   ui.SetText(kMainWindow, ListGroup(), load.caption);
   for (const CatalogLabel& label : CatalogLabels()) {
     ui.SetTextColour(kMainWindow, label.control, kBlack);
   }
-  ui.StartWorker([ctx, load = std::move(load)] { LoadSearchResults(ctx, load); });
+  StartListLoad(ctx, std::move(load));
 }
 
 // --- Paging ---
@@ -196,10 +192,10 @@ void StartSearch(const app::Context& ctx) {
 void Page(const app::Context& ctx, PageAction action) {
   // While a list loads (the loading panel says so), the list shown is not the one the paging
   // would act on.
-  if (ListLoadInFlight(ctx)) return;
+  if (ctx.state.listLoading) return;
   std::string typed = action == PageAction::Go ? ctx.ui.Text(kMainWindow, PageBox()) : "";
   PagingDecision d = DecidePaging(action, ctx.ui.RowCount(kMainWindow, BookList()),
-                                  ctx.state.currentPage.Get(), ctx.state.lastPage.Get(), typed);
+                                  ctx.state.currentPage, ctx.state.lastPage, typed);
   if (!d.newPage) {
     ctx.ui.MessageBox(d.message, ui::kMbOk, PagingTitle());
     if (d.clearPageBox) {
@@ -208,11 +204,11 @@ void Page(const app::Context& ctx, PageAction action) {
     }
     return;
   }
-  ListLoad load = BeginListLoad(ctx, ctx.state.listCaption.Get(),
-                                ctx.state.currentListUrl.Get() + std::to_string(*d.newPage));
+  ListLoad load = BeginListLoad(ctx, ctx.state.listCaption,
+                                ctx.state.currentListUrl + std::to_string(*d.newPage));
   ctx.ui.ClearRows(kMainWindow, BookList());
-  ctx.state.currentPage.Set(*d.newPage);
-  ctx.ui.StartWorker([ctx, load = std::move(load)] { LoadCatalogPage(ctx, load); });
+  ctx.state.currentPage = *d.newPage;
+  StartListLoad(ctx, std::move(load));
 }
 
 void OpenSelectedBook(const app::Context& ctx) {
@@ -222,7 +218,7 @@ void OpenSelectedBook(const app::Context& ctx) {
                  ui.Cell(kMainWindow, BookList(), row, 2),
                  ui.Cell(kMainWindow, BookList(), row, 4)};
   const bool open = !book.id.empty();
-  ctx.state.currentBook.Set(std::move(book));
+  ctx.state.currentBook = std::move(book);
   if (open) ui.LoadWindow("BookWindow");
 }
 
@@ -231,50 +227,11 @@ void OnCreated(const app::Context& ctx, const MainWindowHooks& hooks) {
   ctx.ui.SetText(kMainWindow, "", MainCaption());
   if (hooks.stripeBookList) hooks.stripeBookList();
   SearchLostFocus(ctx);
-  if (hooks.checkForUpdate) ctx.ui.StartWorker(hooks.checkForUpdate);
+  if (hooks.checkForUpdate) hooks.checkForUpdate();
   SelectLabel(ctx, LatestUpdatesLabel());
 }
 
 }  // namespace
-
-void LoadRankingPage(const app::Context& ctx, const ListLoad& load) {
-  if (!IsNewest(ctx, load)) return;
-  net::FetchedPage fetched = net::FetchSitePage(load.address);
-  ShowList(ctx, load, ParseRankingPage(fetched.text), fetched.failed);
-}
-
-void LoadCatalogPage(const app::Context& ctx, const ListLoad& load) {
-  if (!IsNewest(ctx, load)) return;
-  net::FetchedPage fetched = net::FetchSitePage(load.address);
-  ShowList(ctx, load, ParseCatalogPage(fetched.text), fetched.failed);
-}
-
-void LoadSearchResults(const app::Context& ctx, const ListLoad& load) {
-  if (!IsNewest(ctx, load)) return;
-  net::FetchedPage fetched = net::FetchSitePage(load.address);
-  ListPage page = ParseSearchPage(fetched.text);
-  if (fetched.failed || page.rows.empty()) {
-    // The list keeps its rows and page numbers. A failed search also gives the list its
-    // caption back: nothing was searched.
-    if (!IsNewest(ctx, load)) return;
-    if (fetched.failed) {
-      TellNetworkFailed(ctx, load);
-    } else {
-      ctx.ui.MessageBox(net::Gbk("没有获任何数据!"), ui::kMbWarning, ProgramTitle());
-    }
-    ListWrites write(ctx, load);
-    if (fetched.failed) write.CaptionOfShownList();
-    write.EnableSearchButton();
-    write.HideLoadingPanel();
-    write.Done();
-    return;
-  }
-  ListWrites write(ctx, load);
-  write.List(page);
-  write.HideLoadingPanel();
-  write.EnableSearchButton();
-  write.Done();
-}
 
 void SelectLabel(const app::Context& ctx, const CatalogLabel& label) {
   ui::WindowLayer& ui = ctx.ui;
@@ -282,21 +239,18 @@ void SelectLabel(const app::Context& ctx, const CatalogLabel& label) {
   ListLoad load = BeginListLoad(
       ctx, label.caption,
       ctx.settings.siteBase + label.path + (label.loader == Loader::Ranking ? "" : "1"));
+  if (label.loader == Loader::Ranking) load.kind = ListKind::Ranking;
   ui.SetVisible(kMainWindow, LoadingPanel(), true);
-  ctx.state.currentPage.Set(1);
+  ctx.state.currentPage = 1;
   ui.SetText(kMainWindow, ListGroup(), label.caption);
   ui.SetTextColour(kMainWindow, label.control, kRed);
   for (const CatalogLabel& other : CatalogLabels()) {
     if (other.control != label.control) ui.SetTextColour(kMainWindow, other.control, kBlack);
   }
-  ctx.state.currentListUrl.Set(ctx.settings.siteBase + label.path);
+  ctx.state.currentListUrl = ctx.settings.siteBase + label.path;
   // A search this click overtakes no longer holds the search button.
   ui.SetDisabled(kMainWindow, SearchButton(), false);
-  if (label.loader == Loader::Ranking) {
-    ui.StartWorker([ctx, load = std::move(load)] { LoadRankingPage(ctx, load); });
-  } else {
-    ui.StartWorker([ctx, load = std::move(load)] { LoadCatalogPage(ctx, load); });
-  }
+  StartListLoad(ctx, std::move(load));
 }
 
 void Install(const app::Context& ctx, MainWindowHooks hooks) {

@@ -13,7 +13,8 @@
 namespace zorvik::catalog {
 
 // Steps of the main window's creation that other parts of the program fill in: the skin, the
-// book list's stripes and the update check (run on the start-up worker). Empty: skipped.
+// book list's stripes and the update check (which starts its own work off the window thread
+// and returns). Empty: skipped.
 struct MainWindowHooks {
   std::function<void()> attachSkin;
   std::function<void()> stripeBookList;
@@ -27,6 +28,10 @@ void Install(const app::Context& ctx, MainWindowHooks hooks = {});
 // list address, and a worker running its loader.
 void SelectLabel(const app::Context& ctx, const CatalogLabel& label);
 
+// What a list load reads: a catalogue page (categories, completed works, latest updates,
+// newest books), a ranking, or search results.
+enum class ListKind { Catalog, Ranking, Search };
+
 // One list load (a label click, a paging move, a search): the number it took when it began,
 // the caption it put over the list and the address of the page it asks for, complete with
 // the page number, fixed when it began.
@@ -34,14 +39,8 @@ struct ListLoad {
   std::uint64_t number = 0;
   std::string caption;
   std::string address;
+  ListKind kind = ListKind::Catalog;
 };
-
-// Worker procedures of a list load: they fetch, parse and fill the list, unless a newer load
-// has begun meanwhile; then they write nothing (and ask nothing, when that load began before
-// the fetch). When the fetch itself fails the user is told.
-void LoadRankingPage(const app::Context& ctx, const ListLoad& load);
-void LoadCatalogPage(const app::Context& ctx, const ListLoad& load);
-void LoadSearchResults(const app::Context& ctx, const ListLoad& load);
 
 // The longest search key the site is asked for, in characters.
 inline constexpr int kMaxSearchKeyCharacters = 100;

@@ -1,12 +1,13 @@
 #include "member/Bookshelf.h"
 
-#include <atomic>
-#include <functional>
+#include <cstdint>
+#include <memory>
 
 #include "member/MemberNames.h"
 #include "member/MemberParsers.h"
 #include "net/Fetch.h"
 #include "net/Text.h"
+#include "ui/Job.h"
 
 namespace zorvik::member {
 namespace {
@@ -33,7 +34,7 @@ void OpenSelectedBook(const app::Context& ctx) {
   app::Book book{SelectedCell(ui, 1), SelectedCell(ui, 2), SelectedCell(ui, 3),
                  SelectedCell(ui, 6)};
   const bool open = !book.id.empty();
-  ctx.state.currentBook.Set(std::move(book));
+  ctx.state.currentBook = std::move(book);
   if (!open) return;
   ui.LoadWindow(kBookWindow);
   ui.DestroyWindow(kShelfWindow);
@@ -43,51 +44,64 @@ void ShowMenuForSelection(const app::Context& ctx) {
   if (!SelectedCell(ctx.ui, 0).empty()) ctx.ui.PopupMenu(kShelfWindow, ShelfMenu());
 }
 
-// Which opening of the shelf window is the current one: it changes when the window opens and
-// when it closes, so a worker of a window that has gone writes nothing and says nothing.
-std::atomic<int> shelfWindowOpening{0};
+// The shelf window's loads. Each opening of the window, and its closing, changes the opening
+// number; each load takes the next load number. A load's result is applied only while its
+// window is open and no newer load has begun.
+struct ShelfLoads {
+  std::uint64_t opening = 0;
+  std::uint64_t newest = 0;
+};
 
-// Reads the shelf for the window opening it was started for.
-void StartShelfLoad(const app::Context& ctx) {
-  ctx.ui.StartWorker([ctx, opening = shelfWindowOpening.load()] {
-    LoadBookshelf(ctx, [opening] { return opening == shelfWindowOpening.load(); });
-  });
-}
-
-// Takes the selected book off the shelf on the site, then reads the shelf again. The reply
-// is not read: the new shelf shows what the site did.
-void RemoveSelectedBook(const app::Context& ctx) {
-  const std::string url =
-      net::ReplaceAll(ctx.settings.siteBase + kRemovePath, "{bookid}", SelectedCell(ctx.ui, 6));
-  net::FetchPage(url);
-  StartShelfLoad(ctx);
-}
-
-}  // namespace
-
-void LoadBookshelf(const app::Context& ctx, const std::function<bool()>& windowStillOpen) {
+// The shelf's result on the window thread.
+void ApplyShelf(const app::Context& ctx, const ShelfPage& page) {
   ui::WindowLayer& ui = ctx.ui;
-  const ShelfPage page = ParseShelfPage(net::FetchPage(ctx.settings.siteBase + kShelfPath));
-  if (windowStillOpen && !windowStillOpen()) return;
   ui.SetText(kShelfWindow, CountLabel(), page.countLine);
   if (page.rows.empty()) {
-    // An empty shelf, a failed fetch or a lost login alike; the rows shown stay.
-    ui.MessageBox(ShelfUnreadable());
+    // An empty shelf, a failed fetch or a lost login alike; the rows shown stay. The box
+    // blocks no window.
+    ui.ShowMessage(ShelfUnreadable());
     return;
   }
   ui.ClearRows(kShelfWindow, ShelfList());
   for (const ShelfRow& r : page.rows) WriteRow(ui, r);
 }
 
+// Reads the shelf off the window thread, after the request that changes it (if any).
+void LoadShelf(const app::Context& ctx, const std::shared_ptr<ShelfLoads>& loads,
+               std::string changeFirst = {}) {
+  const std::uint64_t opening = loads->opening, load = ++loads->newest;
+  ui::RunJob(
+      ctx.ui,
+      [shelf = ctx.settings.siteBase + kShelfPath, changeFirst = std::move(changeFirst)] {
+        // The removal's reply is not read: the new shelf shows what the site did.
+        if (!changeFirst.empty()) net::FetchPage(changeFirst);
+        return ParseShelfPage(net::FetchPage(shelf));
+      },
+      [ctx, loads, opening, load](const ShelfPage& page) {
+        if (opening != loads->opening || load != loads->newest) return;
+        ApplyShelf(ctx, page);
+      });
+}
+
+// Takes the selected book off the shelf on the site, then reads the shelf again.
+void RemoveSelectedBook(const app::Context& ctx, const std::shared_ptr<ShelfLoads>& loads) {
+  LoadShelf(
+      ctx, loads,
+      net::ReplaceAll(ctx.settings.siteBase + kRemovePath, "{bookid}", SelectedCell(ctx.ui, 6)));
+}
+
+}  // namespace
+
 void InstallBookshelf(const app::Context& ctx, const MemberHooks& hooks) {
   ui::WindowLayer& ui = ctx.ui;
-  ui.On(kShelfWindow, "", EventKind::Created, [ctx, hooks](const ui::Event&) {
-    ++shelfWindowOpening;
+  auto loads = std::make_shared<ShelfLoads>();
+  ui.On(kShelfWindow, "", EventKind::Created, [ctx, hooks, loads](const ui::Event&) {
+    ++loads->opening;
     if (hooks.stripeShelfList) hooks.stripeShelfList();
-    StartShelfLoad(ctx);
+    LoadShelf(ctx, loads);
   });
   ui.On(kShelfWindow, "", EventKind::WillBeDestroyed,
-        [](const ui::Event&) { ++shelfWindowOpening; });
+        [loads](const ui::Event&) { ++loads->opening; });
   ui.On(kShelfWindow, ShelfList(), EventKind::DoubleClicked,
         [ctx](const ui::Event&) { OpenSelectedBook(ctx); });
   // The row under the pointer becomes the selected one before the menu is asked for.
@@ -96,8 +110,8 @@ void InstallBookshelf(const app::Context& ctx, const MemberHooks& hooks) {
   });
   ui.On(kShelfWindow, ShelfList(), EventKind::RightButtonReleased,
         [ctx](const ui::Event&) { ShowMenuForSelection(ctx); });
-  ui.On(kShelfWindow, ShelfMenu(), EventKind::MenuItem, [ctx](const ui::Event& e) {
-    if (e.index == 0) RemoveSelectedBook(ctx);
+  ui.On(kShelfWindow, ShelfMenu(), EventKind::MenuItem, [ctx, loads](const ui::Event& e) {
+    if (e.index == 0) RemoveSelectedBook(ctx, loads);
   });
 }
 

@@ -8,24 +8,24 @@ namespace zorvik::member {
 using namespace names;
 
 MemberPageState MemberAccount::AskMemberPage() {
-  return ReadMemberPageState(net::FetchPage(ctx_.settings.siteBase + kMemberPath));
+  return ReadMemberPageState(net::FetchPage(settings_.siteBase + kMemberPath));
 }
 
 MemberPageState MemberAccount::Login(std::string_view userName, std::string_view password) {
   // The reply carries the login cookies, which the fetch stores; its text says nothing more.
-  net::FetchPage(ctx_.settings.siteBase + kLoginPath, "POST", {}, {},
+  net::FetchPage(settings_.siteBase + kLoginPath, "POST", {}, {},
                  LoginFormBody(userName, password));
   return AskMemberPage();
 }
 
-bool MemberAccount::IsLoggedIn() { return AskMemberPage() == MemberPageState::kLoggedIn; }
+MemberInfo MemberAccount::ReadMemberInfo() {
+  return ParseMemberInfo(net::FetchPage(settings_.siteBase + kMemberPath));
+}
 
-void MemberAccount::ShowMemberInfo() {
-  const MemberInfo info = ParseMemberInfo(net::FetchPage(ctx_.settings.siteBase + kMemberPath));
-  ctx_.ui.SetText(kMainWindow, NicknameLabel(), info.nickname);
-  ctx_.ui.SetText(kMainWindow, PointsLabel(), info.points);
-  ctx_.ui.SetText(kMainWindow, CapacityLabel(), info.capacity);
-  ctx_.ui.SetText(kMainWindow, TypeLabel(), info.type);
+MemberReply AskAsMember(const app::Settings& settings, const std::string& url) {
+  MemberReply r{MemberAccount(settings).AskMemberPage(), {}};
+  if (r.state == MemberPageState::kLoggedIn) r.reply = net::FetchPage(url);
+  return r;
 }
 
 }  // namespace zorvik::member

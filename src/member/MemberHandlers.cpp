@@ -1,6 +1,5 @@
 #include "member/MemberHandlers.h"
 
-#include "member/BookActions.h"
 #include "member/Bookshelf.h"
 #include "member/LoginPanel.h"
 
@@ -9,7 +8,6 @@ namespace zorvik::member {
 void Install(const app::Context& ctx, MemberHooks hooks) {
   InstallLoginPanel(ctx);
   InstallBookshelf(ctx, hooks);
-  InstallBookActions(ctx);
 }
 
 }  // namespace zorvik::member

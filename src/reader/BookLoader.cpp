@@ -1,10 +1,12 @@
-// The book window's worker: the book information, then the chapter list.
+// The book window's loads: the book information, then the chapter list, each read off the
+// window thread and applied on it.
 
 #include "net/Fetch.h"
 #include "net/Gbk.h"
 #include "reader/BookInfo.h"
 #include "reader/BookWindow.h"
 #include "reader/BookWindowNames.h"
+#include "ui/Job.h"
 
 namespace zorvik::reader {
 
@@ -19,61 +21,94 @@ void WriteChapterRows(ui::WindowLayer& ui, const std::vector<ChapterRow>& rows) 
   }
 }
 
-void BookWindow::LoadBookInfo(int session) {
-  ui::WindowLayer& ui = ctx_.ui;
-  const app::Book book = ctx_.state.currentBook.Get();
-  const std::string& site = ctx_.settings.siteBase;
-  const BookAddresses addresses = MakeBookAddresses(site, book.id);
+struct BookWindow::BookInfoResult {
+  BookInfo info;
+};
 
-  // The loading sign is already shown: the creation handler showed it before it started us.
-  // Between two fetches the writes go to the window together, in one trip and one repaint.
-  const std::string page = net::FetchPage(addresses.bookPage);
-  if (Gone(session)) return;
-  ui.Batch([&] {
-    ui.SetText(kBookWindow, "", Gbk("阅读：《") + book.title + Gbk("》"));
-    ui.SetText(kBookWindow, Title(), Gbk("《") + book.title + Gbk("》"));
-    ui.SetText(kBookWindow, Author(), book.author + Gbk(" 著"));
-  });
+// What comes after the information: the cover and the member's bookmark.
+struct BookWindow::ExtrasResult {
+  std::string cover;
+  std::string bookmark;
+};
 
-  const BookInfo info = ParseBookPage(page, book.title);
-  // Without the cover's address the read goes to the site's base, whose page is no picture.
-  const std::string cover = net::ReadUrlBytes(site + info.coverAddress);
-  if (Gone(session)) return;
-  ui.Batch([&] {
-    ui.SetPicture(kBookWindow, Cover(), cover);
-    ui.SetText(kBookWindow, Reads(), info.reads);
-    ui.SetText(kBookWindow, Recommends(), info.recommends);
-    ui.SetText(kBookWindow, Collections(), info.collections);
-    ui.SetText(kBookWindow, Words(), info.words);
-    ui.SetText(kBookWindow, Status(), info.status);
-    ui.AppendText(kBookWindow, Introduction(), info.introduction);
-    ui.SetText(kBookWindow, UpdateTime(), info.updateTime);
-    ui.SetText(kBookWindow, LatestChapter(), info.latestChapter);
-  });
+struct BookWindow::ChapterListResult {
+  std::vector<ChapterRow> rows;
+  std::string keepAddress;
+};
 
-  const std::string bookmark = hooks_.lookupBookmark ? hooks_.lookupBookmark(book.title) : "";
-  if (Gone(session)) return;
-  ctx_.state.chapterListUrl.Set(info.chapterListUrl);
-  ctx_.state.recommendUrl.Set(addresses.recommend);
-  ctx_.state.addToShelfUrl.Set(addresses.addToShelf);
-  ctx_.state.txtDownloadUrl.Set(addresses.txtDownload);
-  ui.Batch([&] {
-    ui.SetText(kBookWindow, Bookmark(), bookmark);
-    ui.SetVisible(kBookWindow, InfoLoading(), false);
-  });
-  LoadChapterList(session);
+void BookWindow::LoadBookInfo() {
+  const std::uint64_t opening = opening_;
+  ui::RunJob(
+      ctx_.ui,
+      [page = addresses_.bookPage, title = book_.title] {
+        return BookInfoResult{ParseBookPage(net::FetchPage(page), title)};
+      },
+      [self = shared_from_this(), opening](const BookInfoResult& r) {
+        self->ApplyBookInfo(opening, r);
+      });
 }
 
-void BookWindow::LoadChapterList(int session, const std::string& keepAddress) {
+void BookWindow::ApplyBookInfo(std::uint64_t opening, const BookInfoResult& r) {
+  if (opening != opening_ || !open_) return;
   ui::WindowLayer& ui = ctx_.ui;
-  ui.SetVisible(kBookWindow, ListLoading(), true);
-  const std::string page = net::FetchPage(ctx_.state.chapterListUrl.Get());
-  if (Gone(session)) return;
-  const std::vector<ChapterRow> rows = ParseChapterList(page, ctx_.settings.collectComment);
-  WriteChapterRows(ui, rows);
-  if (!keepAddress.empty()) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].address != keepAddress) continue;
+  const BookInfo& info = r.info;
+  ui.SetText(kBookWindow, "", Gbk("阅读：《") + book_.title + Gbk("》"));
+  ui.SetText(kBookWindow, Title(), Gbk("《") + book_.title + Gbk("》"));
+  ui.SetText(kBookWindow, Author(), book_.author + Gbk(" 著"));
+  ui.SetText(kBookWindow, Reads(), info.reads);
+  ui.SetText(kBookWindow, Recommends(), info.recommends);
+  ui.SetText(kBookWindow, Collections(), info.collections);
+  ui.SetText(kBookWindow, Words(), info.words);
+  ui.SetText(kBookWindow, Status(), info.status);
+  ui.AppendText(kBookWindow, Introduction(), info.introduction);
+  ui.SetText(kBookWindow, UpdateTime(), info.updateTime);
+  ui.SetText(kBookWindow, LatestChapter(), info.latestChapter);
+  chapterListUrl_ = info.chapterListUrl;
+  // The chapters, the cover and the bookmark come in side by side.
+  LoadChapterList();
+  ui::RunJob(
+      ctx_.ui,
+      [site = ctx_.settings.siteBase, cover = info.coverAddress, title = book_.title,
+       lookup = hooks_.lookupBookmark] {
+        // Without the cover's address the read goes to the site's base, whose page is no
+        // picture.
+        return ExtrasResult{net::ReadUrlBytes(site + cover), lookup ? lookup(title) : ""};
+      },
+      [self = shared_from_this(), opening](const ExtrasResult& extras) {
+        self->ApplyExtras(opening, extras);
+      });
+}
+
+void BookWindow::ApplyExtras(std::uint64_t opening, const ExtrasResult& extras) {
+  if (opening != opening_ || !open_) return;
+  ctx_.ui.SetPicture(kBookWindow, Cover(), extras.cover);
+  ctx_.ui.SetText(kBookWindow, Bookmark(), extras.bookmark);
+  ctx_.ui.SetVisible(kBookWindow, InfoLoading(), false);
+}
+
+void BookWindow::LoadChapterList(const std::string& keepAddress) {
+  const std::uint64_t load = ++listLoad_;
+  ctx_.ui.SetVisible(kBookWindow, ListLoading(), true);
+  ui::RunJob(
+      ctx_.ui,
+      [url = chapterListUrl_, comment = ctx_.settings.collectComment, keepAddress] {
+        return ChapterListResult{ParseChapterList(net::FetchPage(url), comment), keepAddress};
+      },
+      [self = shared_from_this(), load](const ChapterListResult& r) {
+        self->ApplyChapterList(load, r);
+      });
+}
+
+void BookWindow::ApplyChapterList(std::uint64_t load, const ChapterListResult& r) {
+  // A list load overtaken by a newer one (a reload) or of a window that has gone writes
+  // nothing: the newest one alone fills the list.
+  if (load != listLoad_ || !open_) return;
+  ui::WindowLayer& ui = ctx_.ui;
+  ui.ClearRows(kBookWindow, ChapterList());
+  WriteChapterRows(ui, r.rows);
+  if (!r.keepAddress.empty()) {
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+      if (r.rows[i].address != r.keepAddress) continue;
       ui.SelectRow(kBookWindow, ChapterList(), static_cast<int>(i));
       break;
     }
@@ -85,13 +120,13 @@ void BookWindow::LoadChapterList(int session, const std::string& keepAddress) {
 }
 
 void BookWindow::ReloadChapterList() {
+  // Before the book page is in, the list's address is unknown: the list is on its way anyway.
+  if (chapterListUrl_.empty()) return;
   ui::WindowLayer& ui = ctx_.ui;
   const int selected = ui.Selection(kBookWindow, ChapterList());
-  std::string keep = ui.Cell(kBookWindow, ChapterList(), selected, 1);
+  const std::string keep = ui.Cell(kBookWindow, ChapterList(), selected, 1);
   ui.ClearRows(kBookWindow, ChapterList());
-  ui.StartWorker([self = shared_from_this(), session = session_.load(), keep = std::move(keep)] {
-    self->LoadChapterList(session, keep);
-  });
+  LoadChapterList(keep);
 }
 
 }  // namespace zorvik::reader

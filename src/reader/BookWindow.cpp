@@ -17,23 +17,30 @@ BookWindow::BookWindow(const app::Context& ctx, BookWindowHooks hooks)
     : ctx_(ctx), hooks_(std::move(hooks)) {}
 
 void BookWindow::Created() {
+  // The window's own book and its addresses, fixed now: whatever is chosen in a list later,
+  // this window's buttons, bookmark and chapters stay with this book.
+  ++opening_;
+  open_ = true;
+  book_ = ctx_.state.currentBook;
+  addresses_ = MakeBookAddresses(ctx_.settings.siteBase, book_.id);
+  chapterListUrl_.clear();
+  keys_ = false;
+  menu_ = false;
   cacheFolder_ = CacheFolderPath();
   MakePrivateFolder(cacheFolder_);  // a failure shows when a chapter cannot be written
   if (hooks_.stripeChapterList) hooks_.stripeChapterList();
-  // The worker's first step, taken here: the window thread is about to paint the new window,
-  // and the book page's fetch need not wait for that.
   ctx_.ui.SetVisible(kBookWindow, InfoLoading(), true);
-  const int session = ++session_;
-  ctx_.ui.StartWorker([self = shared_from_this(), session] { self->LoadBookInfo(session); });
-  ToggleSidePanel();  // a closed window left the toggle at 0: the panel shows
+  LoadBookInfo();
+  panelHidden_ = true;
+  ToggleSidePanel();  // each window opens with the panel shown
   if (hooks_.loadBookTicker) hooks_.loadBookTicker();
 }
 
 void BookWindow::WillBeDestroyed() {
-  ctx_.state.sidePanelToggle.Set(0);
+  open_ = false;
+  ++opening_;
   keys_ = false;
   menu_ = false;
-  ++session_;
 }
 
 void BookWindow::Layout() {
@@ -45,7 +52,7 @@ void BookWindow::Layout() {
   // The layout counts its bottom row from the outer height of the frame it was drawn for, not
   // from the frame a window manager draws: the labels stay inside the reader's group under any.
   in.outerHeight = client.height + ui::kNominalResizableFrame.height;
-  in.panelHidden = ctx_.state.sidePanelHidden.Get() == 1;
+  in.panelHidden = panelHidden_;
   in.sidePanelWidth = ui.Width(kBookWindow, SidePanel());
   in.backLeft = ui.Left(kBookWindow, BackLabel());
   in.backWidth = ui.Width(kBookWindow, BackLabel());
@@ -55,11 +62,9 @@ void BookWindow::Layout() {
 }
 
 void BookWindow::ToggleSidePanel() {
-  const bool hide = ctx_.state.sidePanelToggle.Get() == 1;
+  panelHidden_ = !panelHidden_;
   // The picture shows where a click moves the panel: left brings it back, right pushes it out.
-  ctx_.ui.SetPicture(kBookWindow, PanelSwitch(), ui::ChevronsBitmap(hide));
-  ctx_.state.sidePanelToggle.Set(hide ? 0 : 1);
-  ctx_.state.sidePanelHidden.Set(hide ? 1 : 0);
+  ctx_.ui.SetPicture(kBookWindow, PanelSwitch(), ui::ChevronsBitmap(panelHidden_));
   Layout();
 }
 
@@ -68,7 +73,7 @@ void BookWindow::BackToIntroduction() {
   // group holds the panel's switch, so a panel pushed out comes back with the information;
   // otherwise nothing would bring back the chapter list.
   ctx_.ui.SetVisible(kBookWindow, ReaderGroup(), false);
-  if (ctx_.state.sidePanelHidden.Get() == 1) ToggleSidePanel();
+  if (panelHidden_) ToggleSidePanel();
 }
 
 void BookWindow::DocumentComplete() {
@@ -104,7 +109,8 @@ void BookWindow::RightButtonPressed() {
 void BookWindow::MenuItem(int index) {
   switch (index) {
     case kSetBookmarkItem:
-      if (hooks_.setBookmark) hooks_.setBookmark();
+      if (hooks_.setBookmark)
+        hooks_.setBookmark(book_.id, ctx_.ui.BrowserAddress(kBookWindow, Browser()));
       break;
     case kPreviousItem:
       PreviousChapter();
@@ -153,6 +159,16 @@ void BookWindow::Register() {
      [](BookWindow& w, const ui::Event&) { w.RightButtonPressed(); });
   on(PageMenu(), EventKind::MenuItem,
      [](BookWindow& w, const ui::Event& e) { w.MenuItem(e.index); });
+  // The three buttons act on this window's book: its addresses are known from its opening.
+  on(AddToShelfButton(), EventKind::Clicked, [](BookWindow& w, const ui::Event&) {
+    if (w.hooks_.addToShelf) w.hooks_.addToShelf(w.addresses_.addToShelf);
+  });
+  on(VoteButton(), EventKind::Clicked, [](BookWindow& w, const ui::Event&) {
+    if (w.hooks_.vote) w.hooks_.vote(w.addresses_.recommend);
+  });
+  // Anyone may download: the site's page opens in the default browser.
+  on(TxtButton(), EventKind::Clicked,
+     [](BookWindow& w, const ui::Event&) { w.ctx_.ui.OpenAddress(w.addresses_.txtDownload); });
 }
 
 void Install(const app::Context& ctx, BookWindowHooks hooks) {

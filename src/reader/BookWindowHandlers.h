@@ -1,7 +1,7 @@
 #pragma once
-// The book window: its creation and closing, the book information and the chapter list (loaded
-// on the window's worker), the chapter page, navigation, layout, the side-panel switch, and the
-// keys and right-click menu inside the page.
+// The book window: its creation and closing, the book information and the chapter list (read
+// off the window thread), the chapter page, navigation, layout, the side-panel switch, the
+// three buttons, and the keys and right-click menu inside the page.
 
 #include <functional>
 #include <string>
@@ -17,13 +17,20 @@ namespace zorvik::reader {
 struct BookWindowHooks {
   std::function<void()> stripeChapterList;  // creation step 2, the list's striped background
   std::function<void()> loadBookTicker;     // creation step 5, on the window thread
-  // The member's bookmark for the book with this title (GBK); runs on the book's worker.
+  // The member's bookmark for the book with this title (GBK). Runs off the window thread and
+  // touches no control.
   std::function<std::string(const std::string& titleGbk)> lookupBookmark;
-  std::function<void()> setBookmark;  // the menu item "设置书签", on the window thread
+  // The menu item "设置书签": the window's book and the address the browser box shows. Window
+  // thread; the hook starts its own work.
+  std::function<void(const std::string& bookId, const std::string& shownAddress)> setBookmark;
+  // 按钮1 (放入书架) and 按钮2 (推荐投票), with this window's own address for the book. Window
+  // thread; each hook starts its own work.
+  std::function<void(const std::string& address)> addToShelf;
+  std::function<void(const std::string& address)> vote;
 };
 
-// Registers every handler of the book window but its three buttons and its ticker timers.
-// The context must outlive the program's windows.
+// Registers every handler of the book window but its ticker timers. The context must outlive
+// the program's windows.
 void Install(const app::Context& ctx, BookWindowHooks hooks = {});
 
 // Appends the rows to the chapter list one by one: title, then address.

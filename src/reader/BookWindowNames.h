@@ -39,6 +39,9 @@ inline const std::string& Cover() { return net::Gbk("书籍封面_"); }
 inline const std::string& Author() { return net::Gbk("作者_"); }
 inline const std::string& Title() { return net::Gbk("书名_"); }
 // The pop-up menu of a right click in the page, and its items by place.
+inline const std::string& AddToShelfButton() { return net::Gbk("按钮1"); }
+inline const std::string& VoteButton() { return net::Gbk("按钮2"); }
+inline const std::string& TxtButton() { return net::Gbk("按钮3"); }
 inline const std::string& PageMenu() { return net::Gbk("菜单"); }
 inline constexpr int kSetBookmarkItem = 0;
 inline constexpr int kPreviousItem = 1;

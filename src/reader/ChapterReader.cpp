@@ -1,5 +1,5 @@
-// The chapter page: fetched, cleaned, put into the service host's template, written to the
-// cache folder and shown; and the moves between chapters. Window thread.
+// The chapter page: fetched, cleaned, put into the service host's template and written to the
+// cache folder off the window thread, then shown; and the moves between chapters.
 
 #include "net/Fetch.h"
 #include "net/Gbk.h"
@@ -7,12 +7,19 @@
 #include "reader/BookWindowNames.h"
 #include "reader/CacheFiles.h"
 #include "reader/ChapterText.h"
+#include "ui/Job.h"
 
 namespace zorvik::reader {
 
 using namespace names;
 
-void BookWindow::ShowChapter(const std::string& address, const std::string& name) {
+struct BookWindow::ChapterPageResult {
+  std::string title;
+  std::string path;  // the page file, as the file system spells it
+};
+
+void BookWindow::ShowChapter(const std::string& address, const std::string& name,
+                             const std::string& title) {
   ui::WindowLayer& ui = ctx_.ui;
   // The name comes from the site and becomes a file name: anything but a plain name inside
   // the cache folder is neither written nor shown, and the user is told so.
@@ -20,22 +27,30 @@ void BookWindow::ShowChapter(const std::string& address, const std::string& name
     ui.MessageBox(ChapterNameRefused(), ui::kMbWarning);
     return;
   }
-  const int session = session_;
+  // Each move takes the next number; only the newest one's page is shown, whichever page
+  // arrives last.
+  const std::uint64_t move = ++chapterMove_;
   ui.SetVisible(kBookWindow, ReaderGroup(), true);
-  // Both fetches let the window's events run meanwhile; the window may close during them.
-  const std::string page = net::FetchPage(address);
-  if (Gone(session)) return;
-  const std::string text = CleanChapterText(page);
-  const std::string pageTemplate =
-      net::FetchPage(ctx_.settings.serviceBase + "/ad/pagewisp/pagewisp.html");
-  if (Gone(session)) return;
-  // The title is the selected row's when each step runs, not the one the move started with.
-  const std::string filled = FillTemplate(pageTemplate, SelectedCell(0), text);
-  const std::string fileName = net::GbkToUtf8(name);  // the file system's names are UTF-8
-  WriteCacheFile(cacheFolder_, fileName, filled);     // a failed write shows as the engine's error
-  ui.SetText(kBookWindow, ReaderGroup(), SelectedCell(0));
-  // The path as the file system spells it: a folder name outside GBK stays as it is.
-  ui.Navigate(kBookWindow, Browser(), cacheFolder_ + "/" + fileName);
+  ui::RunJob(
+      ui,
+      [address, title, templateAddress = ctx_.settings.serviceBase + "/ad/pagewisp/pagewisp.html",
+       path = cacheFolder_ + "/" + net::GbkToUtf8(name), folder = cacheFolder_,
+       fileName = net::GbkToUtf8(name)] {
+        const std::string text = CleanChapterText(net::FetchPage(address));
+        const std::string filled = FillTemplate(net::FetchPage(templateAddress), title, text);
+        WriteCacheFile(folder, fileName, filled);  // a failed write shows as the engine's error
+        return ChapterPageResult{title, path};
+      },
+      [self = shared_from_this(), move](const ChapterPageResult& r) {
+        self->ApplyChapterPage(move, r);
+      });
+}
+
+void BookWindow::ApplyChapterPage(std::uint64_t move, const ChapterPageResult& r) {
+  if (move != chapterMove_ || !open_) return;
+  ui::WindowLayer& ui = ctx_.ui;
+  ui.SetText(kBookWindow, ReaderGroup(), r.title);
+  ui.Navigate(kBookWindow, Browser(), r.path);
   ui.Focus(kBookWindow, Browser());
 }
 
@@ -46,7 +61,7 @@ std::string BookWindow::SelectedCell(int column) {
 
 void BookWindow::ShowSelectedRow() {
   const std::string a = SelectedCell(1);
-  ShowChapter(ctx_.state.chapterListUrl.Get() + a, a);
+  ShowChapter(chapterListUrl_ + a, a, SelectedCell(0));
 }
 
 void BookWindow::ShowSelectedChapter() {

@@ -28,6 +28,35 @@ void InstallTicker(const app::Context& ctx, Ticker (*tickerOf)(app::ProgramState
             [ctx, tickerOf](const ui::Event&) { EndHold(ctx, tickerOf(ctx.state)); });
 }
 
+// The update check's result, on the window thread.
+void ApplyUpdateReading(const app::Context& ctx, const UpdateReading& reading) {
+  ui::WindowLayer& ui = ctx.ui;
+  if (reading.status != UpdateReadStatus::kRead) {
+    ui.ShowMessage(UpdateCheckFailed(), ui::kMbOk);
+    return;
+  }
+  const UpdateDescription& newest = reading.description;
+  if (newest.version == ctx.settings.version) {
+    LoadAnnouncement(ctx);
+    return;
+  }
+  // Any other version counts as newer: the user cannot go on with this one. Once the message
+  // is closed, the download opens and the program ends.
+  ui.SetDisabled(kMainWindow, "", true);
+  ui.ShowMessage(NewVersionMessage(newest), ui::kMbInformation, {},
+                 [ctx, download = newest.downloadAddress](int) {
+                   ctx.ui.OpenAddress(download);
+                   ctx.ui.ExitProgram(0);
+                 });
+}
+
+// The announcement's text and link, and the main ticker's lists.
+struct AnnouncementTexts {
+  std::string text;
+  std::string link;
+  TickerLists ticker;
+};
+
 }  // namespace
 
 void Install(const app::Context& ctx) {
@@ -36,42 +65,36 @@ void Install(const app::Context& ctx) {
 }
 
 void CheckForUpdate(const app::Context& ctx) {
-  ui::WindowLayer& ui = ctx.ui;
-  const UpdateReading reading =
-      ReadUpdateDescription(net::ReadUrlBytes(ctx.settings.serviceBase + kUpdateDescription));
-  if (reading.status != UpdateReadStatus::kRead) {
-    ui.MessageBox(UpdateCheckFailed(), ui::kMbOk);
-    return;
-  }
-  const UpdateDescription& newest = reading.description;
-  if (newest.version == ctx.settings.version) {
-    LoadAnnouncement(ctx);
-    return;
-  }
-  // Any other version counts as newer: the user cannot go on with this one.
-  ui.SetDisabled(kMainWindow, "", true);
-  ui.MessageBox(NewVersionMessage(newest), ui::kMbInformation);
-  ui.OpenAddress(newest.downloadAddress);
-  ui.ExitProgram(0);
+  ui::RunJob(
+      ctx.ui,
+      [ctx] {
+        return ReadUpdateDescription(
+            net::ReadUrlBytes(ctx.settings.serviceBase + kUpdateDescription));
+      },
+      [ctx](const UpdateReading& reading) { ApplyUpdateReading(ctx, reading); });
 }
 
 void LoadAnnouncement(const app::Context& ctx) {
-  ctx.ui.SetText(kMainWindow, Announcement(), ReadServiceText(ctx, kAnnouncementText));
-  ctx.ui.SetLink(kMainWindow, Announcement(), ReadServiceText(ctx, kAnnouncementLink));
-  LoadMainTicker(ctx);
+  ui::RunJob(
+      ctx.ui,
+      [ctx] {
+        return AnnouncementTexts{ReadServiceText(ctx, kAnnouncementText),
+                                 ReadServiceText(ctx, kAnnouncementLink),
+                                 ReadTickerLists(ctx, MainTicker(ctx.state))};
+      },
+      [ctx](AnnouncementTexts a) {
+        ctx.ui.SetText(kMainWindow, names::Announcement(), a.text);
+        ctx.ui.SetLink(kMainWindow, names::Announcement(), a.link);
+        ApplyTickerLists(ctx, MainTicker(ctx.state), std::move(a.ticker));
+      });
 }
 
 void LoadMainTicker(const app::Context& ctx) { LoadTicker(ctx, MainTicker(ctx.state)); }
 
 void LoadBookTicker(const app::Context& ctx) {
-  // Read off the window thread: a service host that hangs must not hold up the book window,
-  // whose ticker starts when its files arrive, or never. A window closed meanwhile gets none.
-  ui::RunJob(
-      ctx.ui, [ctx] { return ReadTickerLists(ctx, BookTicker(ctx.state)); },
-      [ctx](TickerLists lists) {
-        if (ctx.ui.IsOpen(names::kBookWindow))
-          ApplyTickerLists(ctx, BookTicker(ctx.state), std::move(lists));
-      });
+  // A service host that hangs must not hold up the book window, whose ticker starts when its
+  // files arrive, or never.
+  LoadTicker(ctx, BookTicker(ctx.state));
 }
 
 }  // namespace zorvik::service

@@ -10,13 +10,15 @@ namespace zorvik::service {
 // must outlive the windows.
 void Install(const app::Context& ctx);
 
-// The start-up worker: reads the update description. A failed read or parse tells the user
-// and the program runs on; the program's own version goes on to the announcement and the main
-// ticker; any other version disables the main window, tells what is new, opens the download
-// address and ends the program with exit code 0.
+// The start-up check: reads the update description off the window thread and returns at once.
+// A failed read or parse tells the user and the program runs on; the program's own version
+// goes on to the announcement and the main ticker; any other version disables the main
+// window, tells what is new, and once that message is closed opens the download address and
+// ends the program with exit code 0.
 void CheckForUpdate(const app::Context& ctx);
 
-// The main window's 公告 caption and link, then its ticker (on the start-up worker).
+// The main window's 公告 caption and link, then its ticker: read off the window thread,
+// applied on it.
 void LoadAnnouncement(const app::Context& ctx);
 void LoadMainTicker(const app::Context& ctx);
 

@@ -3,6 +3,7 @@
 #include "net/Fetch.h"
 #include "service/ServiceNames.h"
 #include "service/TickerList.h"
+#include "ui/Job.h"
 
 namespace zorvik::service {
 
@@ -17,28 +18,21 @@ constexpr int kStep = 2;
 constexpr int kOutAbove = -16;  // the text has left the strip upwards...
 constexpr int kInBelow = 16;    // ...and comes back from just below it
 
-int CountOf(const app::Shared<std::vector<std::string>>& list) {
-  return list.Read([](const std::vector<std::string>& v) { return static_cast<int>(v.size()); });
-}
+int CountOf(const std::vector<std::string>& list) { return static_cast<int>(list.size()); }
 
 // The item at index, empty when the list is shorter.
-std::string ItemAt(const app::Shared<std::vector<std::string>>& list, int index) {
-  return list.Read([index](const std::vector<std::string>& v) {
-    return index >= 0 && index < static_cast<int>(v.size()) ? v[static_cast<size_t>(index)]
-                                                            : std::string();
-  });
+std::string ItemAt(const std::vector<std::string>& list, int index) {
+  return index >= 0 && index < CountOf(list) ? list[static_cast<size_t>(index)] : std::string();
 }
 
 }  // namespace
 
 Ticker MainTicker(app::ProgramState& s) {
-  return {kMainWindow,      s.mainTickerTexts, s.mainTickerLinks,
-          s.mainTickerNext, kMainTickerTexts,  kMainTickerLinks};
+  return {kMainWindow, s.mainTicker, kMainTickerTexts, kMainTickerLinks};
 }
 
 Ticker BookTicker(app::ProgramState& s) {
-  return {kBookWindow,      s.bookTickerTexts, s.bookTickerLinks,
-          s.bookTickerNext, kBookTickerTexts,  kBookTickerLinks};
+  return {kBookWindow, s.bookTicker, kBookTickerTexts, kBookTickerLinks};
 }
 
 TickerLists ReadTickerLists(const app::Context& ctx, const Ticker& t) {
@@ -49,30 +43,34 @@ TickerLists ReadTickerLists(const app::Context& ctx, const Ticker& t) {
 
 void ApplyTickerLists(const app::Context& ctx, const Ticker& t, TickerLists lists) {
   if (lists.texts.empty()) return;
-  t.texts.Set(std::move(lists.texts));
-  t.links.Set(std::move(lists.links));
+  t.state.texts = std::move(lists.texts);
+  t.state.links = std::move(lists.links);
   ctx.ui.SetTimerPeriod(t.window, DisplayTimer(), kFirstShow);
 }
 
 void LoadTicker(const app::Context& ctx, const Ticker& t) {
-  ApplyTickerLists(ctx, t, ReadTickerLists(ctx, t));
+  ui::RunJob(
+      ctx.ui, [ctx, t] { return ReadTickerLists(ctx, t); },
+      [ctx, t](TickerLists lists) {
+        if (ctx.ui.IsOpen(t.window)) ApplyTickerLists(ctx, t, std::move(lists));
+      });
 }
 
 void ShowNextText(const app::Context& ctx, const Ticker& t) {
   ui::WindowLayer& ui = ctx.ui;
   ui.SetTimerPeriod(t.window, DisplayTimer(), kHold);
-  const int count = CountOf(t.texts);
+  const int count = CountOf(t.state.texts);
   if (count == 0) return;
-  int next = t.next.Get();
+  int next = t.state.next;
   if (next >= count || next < 0) next = 0;
-  ui.SetText(t.window, TickerText(), ItemAt(t.texts, next));
-  ui.SetLink(t.window, TickerText(), ItemAt(t.links, next));
-  t.next.Set(next + 1);
+  ui.SetText(t.window, TickerText(), ItemAt(t.state.texts, next));
+  ui.SetLink(t.window, TickerText(), ItemAt(t.state.links, next));
+  t.state.next = next + 1;
   ui.SetTimerPeriod(t.window, SlideTimer(), kSlideStep);
 }
 
 void SlideText(const app::Context& ctx, const Ticker& t) {
-  if (CountOf(t.texts) < 2) return;
+  if (CountOf(t.state.texts) < 2) return;
   ui::WindowLayer& ui = ctx.ui;
   ui.SetTimerPeriod(t.window, DisplayTimer(), 0);
   const int top = ui.Top(t.window, TickerText()) - kStep;

@@ -13,10 +13,8 @@ namespace zorvik::service {
 
 struct Ticker {
   std::string window;
-  app::Shared<std::vector<std::string>>& texts;
-  app::Shared<std::vector<std::string>>& links;  // in step with the texts
-  app::Shared<int>& next;                        // 0-based index of the next text to show
-  const char* textsPath;                         // under the service host
+  app::TickerState& state;
+  const char* textsPath;  // under the service host
   const char* linksPath;
 };
 
@@ -29,12 +27,13 @@ struct TickerLists {
   std::vector<std::string> links;
 };
 
-// Reads both lists (any thread; touches no control).
+// Reads both lists (off the window thread; touches no control).
 TickerLists ReadTickerLists(const app::Context& ctx, const Ticker& ticker);
 // With texts, replaces the window's lists and starts the display timer. An empty texts list
 // leaves lists and timers as they are.
 void ApplyTickerLists(const app::Context& ctx, const Ticker& ticker, TickerLists lists);
-// Both, one after the other, on the calling thread.
+// Both: the lists read off the window thread, applied on it when they arrive, if the window is
+// still open.
 void LoadTicker(const app::Context& ctx, const Ticker& ticker);
 
 // The display timer: puts the next text and its link in place and starts the slide.

@@ -164,6 +164,11 @@ class WindowLayer {
   // From the window thread it blocks that thread's windows until closed; from a worker it
   // blocks no window. Returns the button pressed (1 = OK).
   virtual int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) = 0;
+  // A message box that blocks no window, as one shown from a worker; returns at once. When
+  // the box is closed, answered (if given) runs on the window thread with the button pressed.
+  // What an apply step shows where the program must not wait for the user.
+  virtual void ShowMessage(std::string_view text, int style = kMbOk, std::string_view title = {},
+                           std::function<void(int)> answered = {}) = 0;
   // Shows the address in the default browser; returns at once. Only web addresses
   // (IsWebAddress: http and https) are opened; any other address is ignored.
   virtual void OpenAddress(std::string_view url) = 0;

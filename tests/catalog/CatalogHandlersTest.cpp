@@ -89,7 +89,7 @@ class CatalogHandlersTest : public testing::Test {
     bool operator==(const Shown&) const = default;
   };
   Shown Now() {
-    Shown s{ui_->Text(kMainWindow, ListGroup()), PageTextNow(), state_.lastPage.Get(), {}};
+    Shown s{ui_->Text(kMainWindow, ListGroup()), PageTextNow(), state_.lastPage, {}};
     for (int r = 0; r < Rows(); ++r) s.ids.push_back(Cell(r, 4));
     return s;
   }
@@ -122,7 +122,7 @@ TEST_F(CatalogHandlersTest, StartsOnTheLatestUpdates) {
   EXPECT_FALSE(ui_->Visible(kMainWindow, LoadingPanel()));
   EXPECT_EQ(ui_->Text(kMainWindow, SearchBox()), SearchPlaceholder());
   EXPECT_EQ(ui_->TextColour(kMainWindow, SearchBox()), 0x808080u);
-  EXPECT_EQ(state_.currentListUrl.Get(), site_->SiteBase() + "/Book/ShowBookList.aspx?page=");
+  EXPECT_EQ(state_.currentListUrl, site_->SiteBase() + "/Book/ShowBookList.aspx?page=");
 }
 
 TEST_F(CatalogHandlersTest, CategoryAndRankingLabels) {
@@ -132,14 +132,13 @@ TEST_F(CatalogHandlersTest, CategoryAndRankingLabels) {
   EXPECT_EQ(ui_->Text(kMainWindow, ListGroup()), Gbk("玄幻魔法"));
   EXPECT_EQ(ui_->TextColour(kMainWindow, Gbk("玄幻魔法_")), 255u);
   EXPECT_EQ(ui_->TextColour(kMainWindow, Gbk("最近更新_")), 0u);
-  EXPECT_EQ(state_.currentListUrl.Get(),
-            site_->SiteBase() + "/Book/ShowBookList.aspx?tclassid=1&page=");
+  EXPECT_EQ(state_.currentListUrl, site_->SiteBase() + "/Book/ShowBookList.aspx?tclassid=1&page=");
   EXPECT_EQ(Cell(0, 4), std::to_string(site_->Lists().ListBooks(1)[0]->id));
   EXPECT_EQ(PageTextNow(), "1/" + std::to_string(site_->Lists().LastPage(1)));
 
   Click(Gbk("点击总榜_"));
   EXPECT_EQ(PageTextNow(), "1/1");
-  EXPECT_EQ(state_.lastPage.Get(), "1");
+  EXPECT_EQ(state_.lastPage, "1");
   EXPECT_EQ(Rows(), demo::ListPages::kRankingSize);
   EXPECT_EQ(Cell(0, 4), std::to_string(site_->Lists().RankingBooks(1)[0]->id));
   EXPECT_EQ(Cell(0, 2), site_->Lists().RankingBooks(1)[0]->author);
@@ -212,8 +211,8 @@ TEST_F(CatalogHandlersTest, GoToTypedPage) {
 
   // A site that claims more pages than there can be: the highest page is its last.
   const int workers = ui_->WorkersStarted();
-  state_.lastPage.Set("99999999999");
-  state_.currentPage.Set(std::numeric_limits<int>::max());
+  state_.lastPage = "99999999999";
+  state_.currentPage = std::numeric_limits<int>::max();
   Click(Gbk("下一页_"));
   EXPECT_EQ(Boxes().back().text, Gbk("已经是尾页了!"));
   EXPECT_EQ(ui_->WorkersStarted(), workers);
@@ -258,7 +257,7 @@ TEST_F(CatalogHandlersTest, SearchWithoutResultKeepsTheList) {
   StartWith({});
   const std::string firstId = Cell(0, 4);
   const std::string pageText = PageTextNow();
-  state_.lastPage.Set("77");
+  state_.lastPage = "77";
   ui_->SetText(kMainWindow, SearchBox(), "zzzz nothing");
   Click(SearchButton());
   ASSERT_EQ(Boxes().size(), 1u);
@@ -266,7 +265,7 @@ TEST_F(CatalogHandlersTest, SearchWithoutResultKeepsTheList) {
             (ui::MessageBoxRecord{Gbk("没有获任何数据!"), 48, Gbk("Zorvik小说阅读器"), false}));
   EXPECT_EQ(Cell(0, 4), firstId);
   EXPECT_EQ(PageTextNow(), pageText);
-  EXPECT_EQ(state_.lastPage.Get(), "77");
+  EXPECT_EQ(state_.lastPage, "77");
   EXPECT_EQ(ui_->Text(kMainWindow, ListGroup()), Gbk("搜索 zzzz nothing"));
   EXPECT_FALSE(ui_->Disabled(kMainWindow, SearchButton()));
   EXPECT_FALSE(ui_->Visible(kMainWindow, LoadingPanel()));
@@ -275,26 +274,26 @@ TEST_F(CatalogHandlersTest, SearchWithoutResultKeepsTheList) {
 TEST_F(CatalogHandlersTest, DoubleClickOpensTheBook) {
   StartWith({});
   ASSERT_TRUE(ui_->DoubleClick(kMainWindow, BookList(), 1));
-  app::Book b = state_.currentBook.Get();
+  app::Book b = state_.currentBook;
   EXPECT_EQ(b, (app::Book{Cell(1, 0), Cell(1, 1), Cell(1, 2), Cell(1, 4)}));
   EXPECT_TRUE(ui_->IsOpen("BookWindow"));
   EXPECT_EQ(ui_->CreatedCount("BookWindow"), 1);
 
   // A second double click rewrites the book and brings the open window forward.
   ui_->DoubleClick(kMainWindow, BookList(), 2);
-  EXPECT_EQ(state_.currentBook.Get().id, Cell(2, 4));
+  EXPECT_EQ(state_.currentBook.id, Cell(2, 4));
   EXPECT_EQ(ui_->CreatedCount("BookWindow"), 1);
   ui_->Close("BookWindow");
 
   // No selection: every field empty, nothing opens.
   ui_->DoubleClick(kMainWindow, BookList(), 999);
-  EXPECT_EQ(state_.currentBook.Get(), app::Book{});
+  EXPECT_EQ(state_.currentBook, app::Book{});
   EXPECT_FALSE(ui_->IsOpen("BookWindow"));
 
   // An empty id: the book is copied, nothing opens.
   ui_->SetCell(kMainWindow, BookList(), 3, 4, "");
   ui_->DoubleClick(kMainWindow, BookList(), 3);
-  EXPECT_EQ(state_.currentBook.Get().title, Cell(3, 0));
+  EXPECT_EQ(state_.currentBook.title, Cell(3, 0));
   EXPECT_FALSE(ui_->IsOpen("BookWindow"));
 }
 
@@ -411,7 +410,7 @@ TEST_F(CatalogHandlersTest, AnOvertakenLoadWritesNothingWhileTheNewestLoads) {
     }
     ASSERT_TRUE(ui_->Click(kMainWindow, GoButton()));
     EXPECT_EQ(ui_->WorkersStarted(), workers);
-    EXPECT_EQ(state_.currentPage.Get(), 1);
+    EXPECT_EQ(state_.currentPage, 1);
     EXPECT_EQ(Now(), loading);
     EXPECT_TRUE(Boxes().empty());
 
@@ -423,7 +422,7 @@ TEST_F(CatalogHandlersTest, AnOvertakenLoadWritesNothingWhileTheNewestLoads) {
     const Shown failedRanking{Gbk("最新入库"), "1/1", "1", {}};
     EXPECT_EQ(Now(), c.search ? before : failedRanking);
     if (!c.search) {
-      EXPECT_EQ(state_.currentListUrl.Get(), settings_.siteBase + "/Book/ShowBookTop.aspx?id=12");
+      EXPECT_EQ(state_.currentListUrl, settings_.siteBase + "/Book/ShowBookTop.aspx?id=12");
     }
     EXPECT_FALSE(PanelShown());
     EXPECT_FALSE(ui_->Disabled(kMainWindow, SearchButton()));
@@ -446,7 +445,7 @@ TEST_F(CatalogHandlersTest, PagingWaitsForTheListItActsOn) {
   EXPECT_EQ(Rows(), demo::ListPages::kRankingSize);
   EXPECT_EQ(Cell(0, 4), std::to_string(site_->Lists().RankingBooks(12)[0]->id));
   EXPECT_EQ(PageTextNow(), "1/1");
-  EXPECT_EQ(state_.currentPage.Get(), 1);
+  EXPECT_EQ(state_.currentPage, 1);
   EXPECT_TRUE(Boxes().empty());
   // The ranking shown, paging answers for it.
   Click(Gbk("下一页_"));

@@ -49,6 +49,7 @@ class LoginRequestTest : public testing::Test {
     ui_->SetText(kMainWindow, UserNameBox(), user);
     ui_->SetText(kMainWindow, PasswordBox(), password);
     ASSERT_TRUE(ui_->Click(kMainWindow, LoginButton()));
+    ui_->WaitForWorkers();
   }
 
   std::filesystem::path dir_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,8 @@
 #include "net/Fetch.h"
 #include "net/Gbk.h"
 #include "net/RawServer.h"
+#include "reader/BookWindowHandlers.h"
+#include "reader/BookWindowNames.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::member {
@@ -52,7 +55,6 @@ class MemberHandlersTest : public testing::Test {
   void SetUp() override { net::CookieJar::Instance().Clear(); }
   void TearDown() override {
     if (ui_) ui_->WaitForWorkers();
-    net::SetPendingEventsHook({});
   }
 
   // The reader against the demo site, or against a site that refuses every connection.
@@ -65,8 +67,35 @@ class MemberHandlersTest : public testing::Test {
     settings_.serviceBase = site_->ServiceBase();
     ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
     ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
-    Install(*ctx_, MemberHooks{[this] { ++stripes_; }});
+    InstallAll(MemberHooks{[this] { ++stripes_; }});
     ui_->LoadWindow(kMainWindow);
+  }
+
+  // The member services, and the book window wired to them as the program wires it.
+  void InstallAll(MemberHooks hooks = {}) {
+    Install(*ctx_, std::move(hooks));
+    const app::Context ctx = *ctx_;
+    reader::BookWindowHooks book;
+    book.lookupBookmark = [ctx](const std::string& title) { return LookupBookmark(ctx, title); };
+    book.setBookmark = [ctx](const std::string& id, const std::string& shown) {
+      SetBookmark(ctx, id, shown);
+    };
+    book.addToShelf = [ctx](const std::string& a) { AddToShelf(ctx, a); };
+    book.vote = [ctx](const std::string& a) { Vote(ctx, a); };
+    reader::Install(*ctx_, book);
+  }
+
+  // A click, and what it started, applied.
+  void Act(const std::string& window, const std::string& control) {
+    ui_->Click(window, control);
+    ui_->WaitForWorkers();
+  }
+  // The book window's menu item "设置书签" over the chapter the browser box shows.
+  void Bookmark() {
+    ui::Event e;
+    e.index = reader::names::kSetBookmarkItem;
+    ui_->Raise(kBookWindow, reader::names::PageMenu(), ui::EventKind::MenuItem, e);
+    ui_->WaitForWorkers();
   }
 
   void TypeLogin(const std::string& user, const std::string& password) {
@@ -76,6 +105,7 @@ class MemberHandlersTest : public testing::Test {
   void LogIn(const std::string& user, const std::string& password) {
     TypeLogin(user, password);
     ASSERT_TRUE(ui_->Click(kMainWindow, LoginButton()));
+    ui_->WaitForWorkers();
   }
   bool PanelShown() { return ui_->Shown(kMainWindow, MemberPanel()); }
   std::vector<std::string> PanelLabels() {
@@ -117,11 +147,10 @@ class MemberHandlersTest : public testing::Test {
   // The book window as the book load leaves it for a book of the demo site.
   void ShowBook(const demo::Book& b) {
     const std::string id = std::to_string(b.id);
-    state_.currentBook.Set({b.title, "", b.author, id});
-    state_.addToShelfUrl.Set(settings_.siteBase + "/User/BS" + id + ".aspx");
-    state_.recommendUrl.Set(settings_.siteBase + "/User/BR" + id + ".aspx");
-    state_.txtDownloadUrl.Set(settings_.siteBase + "/Book/" + id + "/txt.aspx");
+    state_.currentBook = {b.title, "", b.author, id};
+    if (ui_->IsOpen(kBookWindow)) ui_->Close(kBookWindow);
     ui_->LoadWindow(kBookWindow);
+    ui_->WaitForWorkers();
   }
   const demo::Book& BookAt(int i) { return site_->Books().Books()[i]; }
   std::string Chapter(const demo::Book& b, int n) { return site_->Books().ChapterTitle(b, n); }
@@ -177,17 +206,15 @@ TEST_F(MemberHandlersTest, LoginFillsThePanelOrSaysWhy) {
 TEST_F(MemberHandlersTest, PanelReadsLoadingUntilTheMemberPageIsIn) {
   Start();
   std::vector<std::pair<bool, std::string>> seen;
-  net::SetPendingEventsHook(
+  ui_->SetApplyObserver(
       [&] { seen.emplace_back(PanelShown(), ui_->Text(kMainWindow, NicknameLabel())); });
   LogIn("demo", "demo1234");
-  net::SetPendingEventsHook({});
-  int loadingWhileShown = 0;
-  for (const auto& [shown, nickname] : seen) {
-    if (!shown) continue;
-    EXPECT_EQ(nickname, G("Loading...")) << "filled before the page was in";
-    ++loadingWhileShown;
-  }
-  EXPECT_GT(loadingWhileShown, 0);
+  ui_->SetApplyObserver({});
+  // The first step that shows the panel leaves its labels as they were.
+  const auto firstShown =
+      std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.first; });
+  ASSERT_NE(firstShown, seen.end());
+  EXPECT_EQ(firstShown->second, G("Loading...")) << "filled before the page was in";
   EXPECT_EQ(ui_->Text(kMainWindow, NicknameLabel()), G("Zorvik演示"));
 }
 
@@ -197,6 +224,7 @@ TEST_F(MemberHandlersTest, EnterInThePasswordBoxLogsIn) {
   ui_->PressEnter(kMainWindow, UserNameBox());
   EXPECT_FALSE(PanelShown()) << "Enter in the name box presses nothing";
   EXPECT_TRUE(ui_->PressEnter(kMainWindow, PasswordBox()));
+  ui_->WaitForWorkers();
   EXPECT_TRUE(ui_->DefaultButton(kMainWindow, LoginButton()));
   EXPECT_TRUE(PanelShown());
   ui_->Focus(kMainWindow, UserNameBox());
@@ -213,11 +241,11 @@ TEST_F(MemberHandlersTest, UnreachableSiteIsSaidAsSuch) {
 
   ShowBook(BookAt(3));
   const std::string down = G("网络连接失败,请稍后重试!");
-  ui_->Click(kBookWindow, AddToShelfButton());
+  Act(kBookWindow, AddToShelfButton());
   EXPECT_EQ(LastBox(), down);
-  ui_->Click(kBookWindow, VoteButton());
+  Act(kBookWindow, VoteButton());
   EXPECT_EQ(LastBox(), down);
-  SetBookmark(*ctx_);
+  Bookmark();
   EXPECT_EQ(LastBox(), down);
   EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), down);
 
@@ -237,12 +265,35 @@ TEST_F(MemberHandlersTest, SiteDownAfterLoginIsANetworkFailure) {
   site_->Stop();
   const std::string down = G("网络连接失败,请稍后重试!");
   for (const std::string* button : {&AddToShelfButton(), &VoteButton()}) {
-    ui_->Click(kBookWindow, *button);
+    Act(kBookWindow, *button);
     EXPECT_EQ(LastBox(), down);
   }
-  SetBookmark(*ctx_);
+  Bookmark();
   EXPECT_EQ(LastBox(), down);
   EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), down);
+}
+
+// A shelf window closed before its page arrives says nothing afterwards: its worker's
+// "读取失败!" belongs to a window that has gone.
+TEST_F(MemberHandlersTest, AClosedShelfWindowShowsNoLateMessage) {
+  demo::DemoSiteOptions slow;
+  slow.faults.delayMs = 200;
+  site_ = std::make_unique<demo::DemoSite>(slow);
+  ASSERT_TRUE(site_->Start());
+  settings_ = app::Settings::Defaults();
+  settings_.siteBase = site_->SiteBase();
+  ui_ = std::make_unique<ui::HeadlessWindowLayer>();
+  ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+  InstallAll();
+  ui_->LoadWindow(kMainWindow);
+  ui_->LoadWindow(kShelfWindow);  // not logged in: the shelf cannot be read
+  ui_->Close(kShelfWindow);
+  ui_->WaitForWorkers();
+  EXPECT_TRUE(ui_->MessageBoxes().empty());
+  // Opened again and left open, it says so as before.
+  ui_->LoadWindow(kShelfWindow);
+  ui_->WaitForWorkers();
+  EXPECT_EQ(LastBox(), G("读取失败!"));
 }
 
 TEST_F(MemberHandlersTest, EmptyMemberPageIsNoLogin) {
@@ -254,7 +305,7 @@ TEST_F(MemberHandlersTest, EmptyMemberPageIsNoLogin) {
   settings_.siteBase = site_->SiteBase();
   ui_ = std::make_unique<ui::HeadlessWindowLayer>();
   ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
-  Install(*ctx_);
+  InstallAll();
   ui_->LoadWindow(kMainWindow);
   LogIn("demo", "demo1234");
   EXPECT_FALSE(PanelShown());
@@ -316,16 +367,16 @@ TEST_F(MemberHandlersTest, LogoutForgetsTheLoginAndShowsTheLoginBoxAgain) {
   // What follows: the member is asked to log in again everywhere.
   EXPECT_EQ(LookupBookmark(*ctx_, BookAt(0).title), G("还未登陆,无法使用书签功能!"));
   ShowBook(BookAt(3));
-  ui_->Click(kBookWindow, AddToShelfButton());
+  Act(kBookWindow, AddToShelfButton());
   EXPECT_EQ(LastBox(), G("还未登陆,不能使用书架功能!"));
 
   // A new login shows "Loading..." again until the member page is in, then the new member.
   std::vector<std::string> whileShown;
-  net::SetPendingEventsHook([&] {
+  ui_->SetApplyObserver([&] {
     if (PanelShown()) whileShown.push_back(ui_->Text(kMainWindow, PointsLabel()));
   });
   LogIn(G("书虫"), "shuchong");
-  net::SetPendingEventsHook({});
+  ui_->SetApplyObserver({});
   ASSERT_FALSE(whileShown.empty());
   EXPECT_EQ(whileShown.front(), G("Loading..."));
   EXPECT_EQ(PanelLabels(), (std::vector<std::string>{G("书虫一号"), "56", "5", G("VIP会员")}));
@@ -380,20 +431,20 @@ TEST_F(MemberHandlersTest, DoubleClickOpensTheBookAndClosesTheShelf) {
   const demo::Book& b = BookAt(2);
 
   // Below the last row: CurrentBook empties, nothing opens.
-  state_.currentBook.Set({"x", "y", "z", "1"});
+  state_.currentBook = {"x", "y", "z", "1"};
   ui_->DoubleClick(kShelfWindow, ShelfList(), 7);
-  EXPECT_EQ(state_.currentBook.Get(), app::Book{});
+  EXPECT_EQ(state_.currentBook, app::Book{});
   EXPECT_TRUE(ui_->IsOpen(kShelfWindow));
   EXPECT_FALSE(ui_->IsOpen(kBookWindow));
 
   // A row without an id fills CurrentBook and opens nothing.
   ui_->SetCell(kShelfWindow, ShelfList(), 3, 6, "");
   ui_->DoubleClick(kShelfWindow, ShelfList(), 3);
-  EXPECT_EQ(state_.currentBook.Get().title, BookAt(23).title);
+  EXPECT_EQ(state_.currentBook.title, BookAt(23).title);
   EXPECT_FALSE(ui_->IsOpen(kBookWindow));
 
   ui_->DoubleClick(kShelfWindow, ShelfList(), 1);
-  EXPECT_EQ(state_.currentBook.Get(),
+  EXPECT_EQ(state_.currentBook,
             (app::Book{b.title, Chapter(b, b.chapterCount), b.author, std::to_string(b.id)}));
   EXPECT_TRUE(ui_->IsOpen(kBookWindow));
   EXPECT_FALSE(ui_->IsOpen(kShelfWindow));
@@ -472,13 +523,13 @@ TEST_F(MemberHandlersTest, BookActionsLoggedOutAndIn) {
     std::function<void()> act;
     std::string loggedOut, loggedIn;
   } steps[] = {
-      {"AddToShelf", [&] { ui_->Click(kBookWindow, AddToShelfButton()); },
-       G("还未登陆,不能使用书架功能!"), InTitle(b) + G("已成功放入您的书架!")},
-      {"AddAgain", [&] { ui_->Click(kBookWindow, AddToShelfButton()); },
-       G("还未登陆,不能使用书架功能!"), InTitle(b) + G("已经在您的书架中了!")},
-      {"Vote", [&] { ui_->Click(kBookWindow, VoteButton()); }, G("还未登陆,不能使用推荐功能!"),
+      {"AddToShelf", [&] { Act(kBookWindow, AddToShelfButton()); }, G("还未登陆,不能使用书架功能!"),
+       InTitle(b) + G("已成功放入您的书架!")},
+      {"AddAgain", [&] { Act(kBookWindow, AddToShelfButton()); }, G("还未登陆,不能使用书架功能!"),
+       InTitle(b) + G("已经在您的书架中了!")},
+      {"Vote", [&] { Act(kBookWindow, VoteButton()); }, G("还未登陆,不能使用推荐功能!"),
        G("投票成功，感谢您对") + InTitle(b) + G("的支持!")},
-      {"SetBookmarkWithoutAChapter", [&] { SetBookmark(*ctx_); }, G("还未登陆无法使用书签功能!"),
+      {"SetBookmarkWithoutAChapter", [&] { Bookmark(); }, G("还未登陆无法使用书签功能!"),
        G("该章节不存在，书签设置失败!")},
   };
   for (bool loggedIn : {false, true}) {
@@ -488,22 +539,50 @@ TEST_F(MemberHandlersTest, BookActionsLoggedOutAndIn) {
       EXPECT_EQ(LastBox(), loggedIn ? s.loggedIn : s.loggedOut) << s.name << " " << loggedIn;
     }
     // The download page opens for anyone, with no request of the reader's own.
-    ui_->Click(kBookWindow, TxtButton());
+    Act(kBookWindow, TxtButton());
     EXPECT_EQ(ui_->OpenedAddresses().back(), txt);
   }
   EXPECT_EQ(ui_->OpenedAddresses().size(), 2u);
   EXPECT_EQ(SiteShelfIds().back(), std::to_string(b.id));
 }
 
-// Before any book load the addresses are empty: the requests fail and the box is empty.
-TEST_F(MemberHandlersTest, ActionsBeforeAnyBookLoadShowAnEmptyAnswer) {
-  Start();
+// A book window's buttons and bookmark act on its own book from the moment it opens: while
+// its information is still loading, and after another book has been chosen in a list.
+TEST_F(MemberHandlersTest, ButtonsAndBookmarkActOnTheWindowsOwnBook) {
+  demo::DemoSiteOptions slow;
+  slow.faults.delayMs = 100;
+  site_ = std::make_unique<demo::DemoSite>(slow);
+  ASSERT_TRUE(site_->Start());
+  settings_ = app::Settings::Defaults();
+  settings_.siteBase = site_->SiteBase();
+  settings_.serviceBase = site_->ServiceBase();
+  ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+  ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+  InstallAll();
+  ui_->LoadWindow(kMainWindow);
   LogIn("demo", "demo1234");
+  ASSERT_TRUE(PanelShown());
+
+  const demo::Book &first = BookAt(13), &second = BookAt(14);
+  ShowBook(first);
+  ui_->Close(kBookWindow);
+  state_.currentBook = {second.title, "", second.author, std::to_string(second.id)};
   ui_->LoadWindow(kBookWindow);
-  ui_->Click(kBookWindow, AddToShelfButton());
-  EXPECT_EQ(LastBox(), "");
-  ui_->Click(kBookWindow, TxtButton());
-  EXPECT_TRUE(ui_->OpenedAddresses().empty());
+  ui_->Click(kBookWindow, AddToShelfButton());  // the information is still on its way
+  ui_->WaitForWorkers();
+  EXPECT_EQ(LastBox(), InTitle(second) + G("已成功放入您的书架!"));
+  EXPECT_EQ(SiteShelfIds().back(), std::to_string(second.id));
+
+  // Reading the second book, the user chooses the first in the main list: the window only
+  // comes to the front, and its bookmark still belongs to the second book.
+  ui_->Navigate(kBookWindow, ChapterBrowser(),
+                "/tmp/zorvik/" + std::to_string(demo::Catalogue::ChapterId(second, 4)) + ".shtml");
+  ui_->ProcessPendingEvents();
+  state_.currentBook = {first.title, "", first.author, std::to_string(first.id)};
+  ui_->LoadWindow(kBookWindow);
+  Bookmark();
+  EXPECT_EQ(LookupBookmark(*ctx_, second.title), Chapter(second, 4));
+  EXPECT_NE(LookupBookmark(*ctx_, first.title), Chapter(second, 4));
 }
 
 TEST_F(MemberHandlersTest, SetBookmarkAtTheChapterShownAndLookItUp) {
@@ -515,7 +594,8 @@ TEST_F(MemberHandlersTest, SetBookmarkAtTheChapterShownAndLookItUp) {
   const std::string chapter = std::to_string(demo::Catalogue::ChapterId(b, 7));
   ui_->Navigate(kBookWindow, ChapterBrowser(),
                 "/home/ann/.local/share/zorvik/" + chapter + ".shtml");
-  SetBookmark(*ctx_);
+  ui_->ProcessPendingEvents();
+  Bookmark();
   EXPECT_EQ(LastBox(), G("书签设置成功：") + InTitle(b) + Chapter(b, 7));
   EXPECT_EQ(LookupBookmark(*ctx_, b.title), Chapter(b, 7));
 
@@ -525,7 +605,7 @@ TEST_F(MemberHandlersTest, SetBookmarkAtTheChapterShownAndLookItUp) {
   EXPECT_EQ(LookupBookmark(*ctx_, other.title), G("还未设置书签!"));
   ui_->Navigate(kBookWindow, ChapterBrowser(),
                 "/tmp/zorvik/" + std::to_string(demo::Catalogue::ChapterId(other, 2)) + ".shtml");
-  SetBookmark(*ctx_);
+  Bookmark();
   EXPECT_EQ(LookupBookmark(*ctx_, other.title), Chapter(other, 2));
 }
 

@@ -78,7 +78,7 @@ class BookWindowTest : public ::testing::Test {
   const demo::Book& Book(int index) { return site_->Books().Books()[index]; }
   // The double click in the main list: the row copied into the current book, then the window.
   void Open(const demo::Book& b, std::string title = {}) {
-    state_.currentBook.Set({title.empty() ? b.title : title, "", b.author, std::to_string(b.id)});
+    state_.currentBook = {title.empty() ? b.title : title, "", b.author, std::to_string(b.id)};
     ui_->LoadWindow(kBookWindow);
     ui_->WaitForWorkers();
   }
@@ -89,28 +89,36 @@ class BookWindowTest : public ::testing::Test {
   }
   int Rows() { return ui_->RowCount(kBookWindow, ChapterList()); }
   int Selected() { return ui_->Selection(kBookWindow, ChapterList()); }
+  // The side panel pushed out: the switch's picture points left, where a click brings it back.
+  bool PanelHidden() {
+    return ui_->Picture(kBookWindow, PanelSwitch()) == ui::ChevronsBitmap(true);
+  }
   std::string Address() { return ui_->BrowserAddress(kBookWindow, Browser()); }
   std::string FileAddress(const std::string& name) { return "file://" + Cache() + "/" + name; }
+  // What a user's action started is applied, and the page it shows has loaded.
+  void Settle() {
+    ui_->WaitForWorkers();
+    ui_->ProcessPendingEvents();
+  }
   void DoubleClick(int row) {
     ASSERT_TRUE(ui_->DoubleClick(kBookWindow, ChapterList(), row));
-    ui_->ProcessPendingEvents();  // the page's load completes
+    Settle();
   }
   void Click(const std::string& control) {
     ASSERT_TRUE(ui_->Click(kBookWindow, control));
-    ui_->WaitForWorkers();
-    ui_->ProcessPendingEvents();
+    Settle();
   }
   // The left button released on a control, also one the test has not made visible first (the
   // navigation labels before the first chapter).
   void Release(const std::string& control) {
     ASSERT_TRUE(ui_->Raise(kBookWindow, control, EventKind::LeftButtonReleased));
-    ui_->ProcessPendingEvents();
+    Settle();
   }
   void Key(int key) {
     ui::Event e;
     e.key = key;
     ui_->Raise(kBookWindow, Browser(), EventKind::KeyReleased, e);
-    ui_->ProcessPendingEvents();
+    Settle();
   }
   // The page a chapter must be shown as: the service host's template with the chapter's
   // title and its cleaned text.
@@ -148,6 +156,8 @@ TEST_F(BookWindowTest, OpeningABookShowsItsInformationAndChapters) {
     calls.push_back("bookmark " + net::GbkToUtf8(title));
     return G("第三章 烛影");
   };
+  hooks.addToShelf = [&](const std::string& a) { calls.push_back("shelf " + a); };
+  hooks.vote = [&](const std::string& a) { calls.push_back("vote " + a); };
   Start({}, hooks);
   const demo::Book& b = Book(0);  // the book with 2,000 chapters
   Open(b);
@@ -180,11 +190,15 @@ TEST_F(BookWindowTest, OpeningABookShowsItsInformationAndChapters) {
   }
   EXPECT_EQ(Selected(), -1);
 
+  // The three buttons act on this book's own addresses.
   const std::string site = site_->SiteBase(), id = std::to_string(b.id);
-  EXPECT_EQ(state_.chapterListUrl.Get(), site + demo::Catalogue::ChapterFolder(b));
-  EXPECT_EQ(state_.recommendUrl.Get(), site + "/User/BR" + id + ".aspx");
-  EXPECT_EQ(state_.addToShelfUrl.Get(), site + "/User/BS" + id + ".aspx");
-  EXPECT_EQ(state_.txtDownloadUrl.Get(), site + "/Book/" + id + "/txt.aspx");
+  calls.clear();
+  Click(AddToShelfButton());
+  Click(VoteButton());
+  Click(TxtButton());
+  EXPECT_EQ(calls, (std::vector<std::string>{"shelf " + site + "/User/BS" + id + ".aspx",
+                                             "vote " + site + "/User/BR" + id + ".aspx"}));
+  EXPECT_EQ(ui_->OpenedAddresses(), std::vector<std::string>{site + "/Book/" + id + "/txt.aspx"});
 
   struct stat st {};
   ASSERT_EQ(::stat(Cache().c_str(), &st), 0);
@@ -272,19 +286,24 @@ TEST_F(BookWindowTest, NextWithoutAnySelectionShowsTheFirstChapter) {
   const demo::Book& b = Book(7);
   Open(b);
   DoubleClick(2);
-  // The list loaded again from another book's address no longer holds the chapter shown.
-  state_.chapterListUrl.Set(site_->SiteBase() + demo::Catalogue::ChapterFolder(Book(8)));
+  // The list loaded again no longer holds the chapter shown (the site renamed it).
+  ui_->SetCell(kBookWindow, ChapterList(), 2, 1, "renamed.shtml");
   Click(ReloadList());
   ASSERT_EQ(Selected(), -1);
   Click(NextLabel());
   EXPECT_EQ(Selected(), 0);
-  EXPECT_EQ(Address(), FileAddress(ChapterName(Book(8), 1)));
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 1)));
 }
 
 TEST_F(BookWindowTest, KeysAndMenuInsideThePageOfEveryBookWindow) {
   int bookmarks = 0;
   BookWindowHooks hooks;
-  hooks.setBookmark = [&] { ++bookmarks; };
+  std::string bookOfBookmark, shownOfBookmark;
+  hooks.setBookmark = [&](const std::string& bookId, const std::string& shown) {
+    ++bookmarks;
+    bookOfBookmark = bookId;
+    shownOfBookmark = shown;
+  };
   Start({}, hooks);
   const demo::Book& b = Book(7);
   ui_->SetMousePosition({400, 300});
@@ -313,7 +332,7 @@ TEST_F(BookWindowTest, KeysAndMenuInsideThePageOfEveryBookWindow) {
       at.x = 5 + item;
       at.y = 7;
       ui_->Raise(kBookWindow, Browser(), EventKind::RightButtonPressed, at);
-      ui_->ProcessPendingEvents();
+      Settle();
     }
     const auto popups = ui_->Popups();
     ASSERT_EQ(popups.size(), static_cast<std::size_t>(window * 3 + 3));
@@ -322,6 +341,8 @@ TEST_F(BookWindowTest, KeysAndMenuInsideThePageOfEveryBookWindow) {
     EXPECT_EQ(Address(), FileAddress(ChapterName(b, 2))) << "the menu's next chapter";
     EXPECT_EQ(ui_->OpenedAddresses().back(), site_->ServiceBase() + "/archives/166");
     EXPECT_EQ(bookmarks, window + 1);
+    EXPECT_EQ(bookOfBookmark, std::to_string(b.id));
+    EXPECT_EQ(shownOfBookmark, FileAddress(ChapterName(b, 2)));
 
     Key(kKeyEnter);
     EXPECT_FALSE(ui_->Visible(kBookWindow, ReaderGroup())) << "Enter goes back to the information";
@@ -344,6 +365,7 @@ TEST_F(BookWindowTest, BackToTheIntroductionAndOnToTheNextChapter) {
     e.index = kNextItem;
     return e;
   }());
+  Settle();
   EXPECT_TRUE(ui_->Shown(kBookWindow, Browser())) << "showing a chapter shows the reader";
   EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 2));
 }
@@ -358,12 +380,12 @@ TEST_F(BookWindowTest, BackToTheIntroductionWithThePanelPushedOut) {
   ui_->ResizeClient(kBookWindow, 760, 560);
   DoubleClick(0);
   Click(PanelSwitch());
-  ASSERT_EQ(state_.sidePanelHidden.Get(), 1);
+  ASSERT_TRUE(PanelHidden());
   ASSERT_EQ(ui_->Left(kBookWindow, SidePanel()), 763);
   Key(kKeyEnter);
   EXPECT_FALSE(ui_->Shown(kBookWindow, Browser()));
   EXPECT_TRUE(ui_->Shown(kBookWindow, InfoGroup()));
-  EXPECT_EQ(state_.sidePanelHidden.Get(), 0);
+  EXPECT_FALSE(PanelHidden());
   EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), 534) << "the panel is back in view";
   EXPECT_EQ(ui_->Width(kBookWindow, InfoGroup()), 515);
   EXPECT_EQ(ui_->Picture(kBookWindow, PanelSwitch()), ui::ChevronsBitmap(false));
@@ -374,7 +396,7 @@ TEST_F(BookWindowTest, BackToTheIntroductionWithThePanelPushedOut) {
   EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 2));
   // Back with the panel shown: it stays shown.
   Click(BackLabel());
-  EXPECT_EQ(state_.sidePanelHidden.Get(), 0);
+  EXPECT_FALSE(PanelHidden());
   EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), 534);
 }
 
@@ -410,7 +432,7 @@ TEST_F(BookWindowTest, SidePanelSwitchAndResizing) {
 
   DoubleClick(0);
   Click(PanelSwitch());
-  EXPECT_EQ(state_.sidePanelHidden.Get(), 1);
+  EXPECT_TRUE(PanelHidden());
   EXPECT_EQ(ui_->Picture(kBookWindow, PanelSwitch()), ui::ChevronsBitmap(true));
   EXPECT_EQ(ui_->Width(kBookWindow, ReaderGroup()), 744);
   EXPECT_EQ(ui_->Width(kBookWindow, Browser()), 728);
@@ -423,7 +445,7 @@ TEST_F(BookWindowTest, SidePanelSwitchAndResizing) {
   // Closed with the panel hidden, the next window still opens with it shown.
   ui_->Close(kBookWindow);
   Open(Book(8));
-  EXPECT_EQ(state_.sidePanelHidden.Get(), 0);
+  EXPECT_FALSE(PanelHidden());
   EXPECT_EQ(ui_->Picture(kBookWindow, PanelSwitch()), ui::ChevronsBitmap(false));
   EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), ui_->ClientSize(kBookWindow).width - 245 + 19);
 }
@@ -435,7 +457,7 @@ TEST_F(BookWindowTest, ASecondBookWhileOneIsOpenOnlyBringsItToTheFront) {
   Open(Book(8));
   EXPECT_EQ(ui_->CreatedCount(kBookWindow), 1);
   EXPECT_EQ(Text(""), caption);
-  EXPECT_EQ(state_.currentBook.Get().id, std::to_string(Book(8).id));
+  EXPECT_EQ(state_.currentBook.id, std::to_string(Book(8).id));
   EXPECT_EQ(Rows(), Book(7).chapterCount);
 }
 
@@ -444,7 +466,7 @@ TEST_F(BookWindowTest, AWindowClosedWhileLoadingLeavesTheNextBookAlone) {
   slow.faults.delayMs = 150;
   Start(slow);
   const demo::Book &first = Book(7), &second = Book(8);
-  state_.currentBook.Set({first.title, "", first.author, std::to_string(first.id)});
+  state_.currentBook = {first.title, "", first.author, std::to_string(first.id)};
   ui_->LoadWindow(kBookWindow);
   ui_->Close(kBookWindow);
   // The second book's pages come back after the first one's.
@@ -453,9 +475,8 @@ TEST_F(BookWindowTest, AWindowClosedWhileLoadingLeavesTheNextBookAlone) {
   EXPECT_EQ(Text(Title()), G("《") + second.title + G("》"));
   EXPECT_EQ(Text(Reads()), std::to_string(second.clicks));
   EXPECT_EQ(Text(Introduction()), G("【内容介绍】\r\n\r\n    ") + second.intro);
-  EXPECT_EQ(state_.chapterListUrl.Get(),
-            site_->SiteBase() + demo::Catalogue::ChapterFolder(second));
   EXPECT_EQ(Rows(), second.chapterCount);
+  EXPECT_EQ(Cell(0, 1), ChapterName(second, 1));
 }
 
 TEST_F(BookWindowTest, ReloadingTheListKeepsTheChapterWhereItIsStillThere) {
@@ -467,10 +488,10 @@ TEST_F(BookWindowTest, ReloadingTheListKeepsTheChapterWhereItIsStillThere) {
   EXPECT_EQ(Rows(), b.chapterCount) << "cleared, then loaded again";
   EXPECT_EQ(Selected(), 5);
   EXPECT_FALSE(ui_->Visible(kBookWindow, ListLoading()));
-  // Another list without that chapter: nothing selected.
-  state_.chapterListUrl.Set(site_->SiteBase() + demo::Catalogue::ChapterFolder(Book(8)));
+  // A list that no longer holds that chapter (the site renamed it): nothing selected.
+  ui_->SetCell(kBookWindow, ChapterList(), 5, 1, "renamed.shtml");
   Click(ReloadList());
-  EXPECT_EQ(Rows(), Book(8).chapterCount);
+  EXPECT_EQ(Rows(), b.chapterCount);
   EXPECT_EQ(Selected(), -1);
 }
 
@@ -581,7 +602,7 @@ TEST_P(BadSiteTest, TheWindowStaysUsable) {
     EXPECT_EQ(Text(ReaderGroup()), Cell(0, 0));
   }
   Release(PanelSwitch());
-  EXPECT_EQ(state_.sidePanelHidden.Get(), 1);
+  EXPECT_TRUE(PanelHidden());
   for (const std::string& f : FilesUnder(data_.Path())) EXPECT_EQ(f.rfind("zorvik/", 0), 0u) << f;
 }
 

@@ -76,7 +76,7 @@ class ServiceHandlersTest : public testing::Test {
     for (const std::string* timer : {&DisplayTimer(), &SlideTimer(), &WaitTimer()}) {
       EXPECT_EQ(ui_->TimerPeriod(kMainWindow, *timer), 0);
     }
-    EXPECT_TRUE(state_.mainTickerTexts.Get().empty());
+    EXPECT_TRUE(state_.mainTicker.texts.empty());
   }
 
   std::unique_ptr<demo::DemoSite> site_;
@@ -103,7 +103,7 @@ TEST_F(ServiceHandlersTest, SameVersionFillsTheAnnouncementAndTheTicker) {
   const std::vector<std::string> links = ServiceList(kMainTickerLinks);
   ASSERT_EQ(texts.size(), 3u);
   ASSERT_EQ(links.size(), 3u);
-  EXPECT_EQ(state_.mainTickerTexts.Get(), texts);
+  EXPECT_EQ(state_.mainTicker.texts, texts);
   EXPECT_EQ(ui_->TimerPeriod(kMainWindow, DisplayTimer()), 100);
   ui_->AdvanceClock(100);
   EXPECT_EQ(Ticker(kMainWindow), texts[0]);
@@ -261,7 +261,7 @@ TEST_F(ServiceHandlersTest, AHungServiceHostHoldsUpNoBookWindow) {
   hooks.loadBookTicker = [ctx = *ctx_] { LoadBookTicker(ctx); };
   reader::Install(*ctx_, hooks);
   const demo::Book& b = site_->Books().Books()[7];
-  state_.currentBook.Set({b.title, "", b.author, std::to_string(b.id)});
+  state_.currentBook = {b.title, "", b.author, std::to_string(b.id)};
 
   ui_->LoadWindow(kBookWindow);  // the creation handler has returned
   ASSERT_TRUE(ui_->IsOpen(kBookWindow));
@@ -281,7 +281,7 @@ TEST_F(ServiceHandlersTest, AHungServiceHostHoldsUpNoBookWindow) {
   ui_->WaitForWorkers();
   net::AbortFetches(false);
   EXPECT_EQ(ui_->TimerPeriod(kBookWindow, DisplayTimer()), 0) << "no texts, no ticker";
-  EXPECT_TRUE(state_.bookTickerTexts.Get().empty());
+  EXPECT_TRUE(state_.bookTicker.texts.empty());
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ class TickerTest : public testing::Test {
 TEST_F(TickerTest, MainWindowCycleOfThreeTexts) {
   Serve({"A|B|C", "http://a/|http://b/|http://c/"});
   LoadMainTicker(ctx_);
+  ui_.WaitForWorkers();  // read off the window thread, applied on it
   EXPECT_EQ(Period(kMainWindow, DisplayTimer()), 100);
   const std::vector<Frame> frames = Watch(kMainWindow, 14100);
 
@@ -127,6 +128,7 @@ TEST_F(TickerTest, MainWindowCycleOfThreeTexts) {
 TEST_F(TickerTest, OneTextStaysAndIsSetAgainEveryThreeSeconds) {
   Serve({"A", "http://a/"});
   LoadMainTicker(ctx_);
+  ui_.WaitForWorkers();  // read off the window thread, applied on it
   EXPECT_EQ(Watch(kMainWindow, 1000), (std::vector<Frame>{{100, "A", 2, "http://a/"}}));
   ui_.SetText(kMainWindow, TickerText(), "X");
   ui_.SetLink(kMainWindow, TickerText(), "http://x/");
@@ -166,6 +168,7 @@ class TickerListsTest : public TickerTest, public testing::WithParamInterface<Li
 TEST_P(TickerListsTest, ShowsEachTextWithItsLink) {
   Serve({GetParam().texts, GetParam().links});
   LoadMainTicker(ctx_);
+  ui_.WaitForWorkers();  // read off the window thread, applied on it
   for (const auto& [caption, link] : GetParam().shown) {
     const Frame f = NextShown(kMainWindow);
     EXPECT_EQ(f.caption, caption) << f;
@@ -213,12 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ListsCase>& info) { return info.param.name; });
 
 TEST_F(TickerTest, EmptyTextsFileChangesNothing) {
-  state_.mainTickerTexts.Set({"X"});
-  state_.mainTickerLinks.Set({"http://x/"});
+  state_.mainTicker.texts = {"X"};
+  state_.mainTicker.links = {"http://x/"};
   Serve({"", "http://a/|http://b/"});
   LoadMainTicker(ctx_);
-  EXPECT_EQ(state_.mainTickerTexts.Get(), std::vector<std::string>{"X"});
-  EXPECT_EQ(state_.mainTickerLinks.Get(), std::vector<std::string>{"http://x/"});
+  ui_.WaitForWorkers();  // read off the window thread, applied on it
+  EXPECT_EQ(state_.mainTicker.texts, std::vector<std::string>{"X"});
+  EXPECT_EQ(state_.mainTicker.links, std::vector<std::string>{"http://x/"});
   EXPECT_EQ(Watch(kMainWindow, 5000), std::vector<Frame>{});
   EXPECT_EQ(ui_.Text(kMainWindow, TickerText()), Gbk("文字广告位联系Zorvik"));
   EXPECT_EQ(ui_.Link(kMainWindow, TickerText()), "http://service.example/?pagewisp");
@@ -250,7 +254,7 @@ TEST_F(TickerTest, NextBookWindowContinuesTheIndex) {
   ui_.WaitForWorkers();  // read off the window thread, applied on it
   EXPECT_EQ(NextShown(kBookWindow).caption, "D");
   EXPECT_EQ(NextShown(kBookWindow).caption, "E");
-  EXPECT_EQ(state_.bookTickerNext.Get(), 2);
+  EXPECT_EQ(state_.bookTicker.next, 2);
 }
 
 }  // namespace

@@ -515,9 +515,21 @@ std::intptr_t HeadlessWindowLayer::SendMessage(std::string_view window, std::str
 // --- shell and program ---
 
 int HeadlessWindowLayer::MessageBox(std::string_view text, int style, std::string_view title) {
+  return ShowBox(text, style, title, OnWindowThread());
+}
+
+void HeadlessWindowLayer::ShowMessage(std::string_view text, int style, std::string_view title,
+                                      std::function<void(int)> answered) {
+  const int answer = ShowBox(text, style, title, false);
+  if (!answered) return;
+  std::lock_guard lock(mu_);
+  applies_.push_back([answered = std::move(answered), answer] { answered(answer); });
+}
+
+int HeadlessWindowLayer::ShowBox(std::string_view text, int style, std::string_view title,
+                                 bool modal) {
   MessageBoxRecord record{std::string(text), style,
-                          title.empty() ? net::Gbk("信息：") : std::string(title),
-                          OnWindowThread()};
+                          title.empty() ? net::Gbk("信息：") : std::string(title), modal};
   std::function<int(const MessageBoxRecord&)> handler;
   int answer = 1;
   {
@@ -566,25 +578,36 @@ void HeadlessWindowLayer::ProcessPendingEvents() {
     std::function<void()> task;
     {
       std::lock_guard lock(mu_);
-      std::deque<std::function<void()>>& queue = pending_.empty() ? applies_ : pending_;
-      if (queue.empty()) return;
-      task = std::move(queue.front());
-      queue.pop_front();
+      if (!pending_.empty()) {
+        task = std::move(pending_.front());
+        pending_.pop_front();
+      }
     }
-    task();
+    if (task) {
+      task();
+    } else if (!ApplyNext()) {
+      return;
+    }
   }
 }
 
 bool HeadlessWindowLayer::ApplyNext() {
-  std::function<void()> apply;
+  std::function<void()> apply, observer;
   {
     std::lock_guard lock(mu_);
     if (applies_.empty()) return false;
     apply = std::move(applies_.front());
     applies_.pop_front();
+    observer = applyObserver_;
   }
   apply();
+  if (observer) observer();
   return true;
+}
+
+void HeadlessWindowLayer::SetApplyObserver(std::function<void()> observer) {
+  std::lock_guard lock(mu_);
+  applyObserver_ = std::move(observer);
 }
 
 Point HeadlessWindowLayer::MousePosition() {

@@ -28,8 +28,8 @@ namespace zorvik::ui {
 struct MessageBoxRecord {
   std::string text;
   int style = kMbOk;
-  std::string title;  // the default "信息：" (GBK) when none was given
-  bool fromWindowThread = false;
+  std::string title;              // the default "信息：" (GBK) when none was given
+  bool fromWindowThread = false;  // shown modal, blocking the window thread until answered
   bool operator==(const MessageBoxRecord&) const = default;
 };
 
@@ -132,6 +132,10 @@ class HeadlessWindowLayer final : public WindowLayer {
 
   // Recorded; answered by AnswerMessageBox or SetMessageBoxHandler (none scripted: 1, OK).
   int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) override;
+  // Recorded as a box that blocks no window; answered as MessageBox is, the answer applied on
+  // the window thread like a job's result.
+  void ShowMessage(std::string_view text, int style = kMbOk, std::string_view title = {},
+                   std::function<void(int)> answered = {}) override;
   void OpenAddress(std::string_view url) override;
   void Batch(const std::function<void()>& writes) override;
   void StartWorker(std::function<void()> procedure) override;
@@ -199,6 +203,9 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::vector<SentMessage> SentMessages();
   void SetMousePosition(Point at);
 
+  // Runs after every apply step of a job (window thread): a test looks at what one step left.
+  void SetApplyObserver(std::function<void()> observer);
+
   // --- Virtual clock ---
   // Lets ms pass: every timer due runs its Timer handler, in time order (at equal times in
   // creation order), with the clock at the moment it fires.
@@ -241,6 +248,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   void RunHandler(const Handler& handler, const Event& event);
   void DestroyNow(const std::string& window);
   void RunDeferredDestroys();
+  // Records a box and gives the scripted answer.
+  int ShowBox(std::string_view text, int style, std::string_view title, bool modal);
   // Runs the oldest apply step that has arrived; false when none has.
   bool ApplyNext();
   bool OnWindowThread() const { return std::this_thread::get_id() == windowThread_; }
@@ -259,6 +268,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::deque<std::function<void()>> pending_;
   std::deque<std::function<void()>> applies_;  // jobs' apply steps, for the window thread
   std::atomic<bool> destroying_{false};
+  std::function<void()> applyObserver_;
   std::string front_;
   std::uintptr_t nextHandle_ = 0x1000;
   std::int64_t nextOrder_ = 0;

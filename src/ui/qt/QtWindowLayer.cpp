@@ -586,6 +586,17 @@ int QtWindowLayer::MessageBox(std::string_view text, int style, std::string_view
   return result.get();
 }
 
+void QtWindowLayer::ShowMessage(std::string_view text, int style, std::string_view title,
+                                std::function<void(int)> answered) {
+  const QString body = FromGbk(text);
+  const QString caption = title.empty() ? QStringLiteral(u"信息：") : FromGbk(title);
+  gui_.Run([&] {
+    ShowModelessMessageBox(body, style, caption, [this, answered = std::move(answered)](int a) {
+      if (answered && !tearingDown_) answered(a);
+    });
+  });
+}
+
 void QtWindowLayer::OpenAddress(std::string_view url) {
   gui_.Run([&] { OpenLink(std::string(url)); });
 }
@@ -629,14 +640,20 @@ void QtWindowLayer::StartWorker(std::function<void()> procedure) {
 }
 
 void QtWindowLayer::StartJob(std::function<std::function<void()>()> job) {
+  if (gui_.Closed()) return;  // the program is ending: no new work
+  ++unapplied_;
   StartWorker([this, job = std::move(job)] {
     std::function<void()> apply = job();
+    if (!apply || gui_.Closed()) {
+      --unapplied_;
+      return;
+    }
     // Queued to the layer's own object: an apply step that arrives after the layer went is
     // dropped with it.
-    if (apply && !gui_.Closed())
-      gui_.Post([this, apply = std::move(apply)] {
-        if (!tearingDown_) apply();
-      });
+    gui_.Post([this, apply = std::move(apply)] {
+      if (!tearingDown_) apply();
+      --unapplied_;
+    });
   });
 }
 
@@ -662,7 +679,7 @@ void QtWindowLayer::EndWorkers() {
   net::AbortFetches(false);
 }
 
-int QtWindowLayer::RunningWorkers() const { return *runningWorkers_; }
+int QtWindowLayer::RunningWorkers() const { return *runningWorkers_ + unapplied_; }
 
 void QtWindowLayer::ProcessPendingEvents() {
   if (gui_.IsCurrent()) QCoreApplication::processEvents();

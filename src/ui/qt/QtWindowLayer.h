@@ -88,6 +88,8 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
                             std::uintptr_t wparam, std::intptr_t lparam) override;
 
   int MessageBox(std::string_view text, int style = kMbOk, std::string_view title = {}) override;
+  void ShowMessage(std::string_view text, int style = kMbOk, std::string_view title = {},
+                   std::function<void(int)> answered = {}) override;
   void OpenAddress(std::string_view url) override;
   void Batch(const std::function<void()>& writes) override;
   void StartWorker(std::function<void()> procedure) override;
@@ -106,7 +108,8 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   QWidget* Widget(std::string_view window, std::string_view control);
   // Replaces the shell's "open" of addresses, e.g. to record them in tests.
   void SetOpenAddressHandler(std::function<void(const std::string& url)> handler);
-  // Workers started by StartWorker that have not ended yet.
+  // Workers started by StartWorker (jobs among them) that have not ended yet, and jobs whose
+  // apply step has not run yet: work that the program has not finished.
   int RunningWorkers() const;
   // Ends every worker before the program or the layer goes (GUI thread): their fetches are
   // cut short, their calls into the layer run nothing from now on, and each is waited for.
@@ -147,6 +150,7 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   std::function<void(const std::string&)> openAddress_;
   bool tearingDown_ = false;
   std::shared_ptr<std::atomic<int>> runningWorkers_ = std::make_shared<std::atomic<int>>(0);
+  std::atomic<int> unapplied_{0};  // jobs whose apply step has yet to run
   // Every worker thread, joined when it has ended (at the next start) or at the end.
   struct Worker {
     std::thread thread;

@@ -54,6 +54,7 @@ class MemberQtTest : public testing::Test {
     QApplication::processEvents();
     QTest::keyClicks(password, "demo1234");
     QTest::keyClick(password, Qt::Key_Return);
+    driver_.WaitForWorkers();
   }
   void RightClick(QTreeWidget* list, QPoint inViewport) {
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, inViewport);

@@ -56,7 +56,7 @@ class BookWindowQtTest : public ::testing::Test {
 
   const demo::Book& Book(int index) { return site_.Books().Books()[index]; }
   void Open(const demo::Book& b) {
-    state_.currentBook.Set({b.title, "", b.author, std::to_string(b.id)});
+    state_.currentBook = {b.title, "", b.author, std::to_string(b.id)};
     ui().LoadWindow(kBookWindow);
     driver_.WaitForWorkers();
   }
