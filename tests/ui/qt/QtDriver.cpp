@@ -35,6 +35,8 @@ int StyleOf(QMessageBox::Icon icon) {
   }
 }
 
+constexpr char kAnsweredProperty[] = "zorvikAnsweredByDriver";
+
 QMessageBox::StandardButton ButtonOf(int answer) {
   switch (answer) {
     case 2:
@@ -104,8 +106,9 @@ QtDriver::QtDriver() {
 
 QtDriver::~QtDriver() {
   poll_.stop();
-  WaitForWorkers();
-  layer_.reset();  // ends what is left of the workers and waits for the browser module
+  // The layer ends what is left of the workers (a worker waiting for a box that was never
+  // answered among them) and waits for the browser module.
+  layer_.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -142,8 +145,15 @@ void QtDriver::PostClick(std::string_view window, std::string_view button) {
 void QtDriver::AdvanceTime(int ms) { QTest::qWait(ms); }
 
 void QtDriver::WaitForWorkers() {
-  // Workers and jobs end; their apply steps and writes arrive through the event loop.
+  // Workers and jobs end; their apply steps and writes arrive through the event loop. A
+  // worker that never ends is a fault of the test or of the program: it is said, not waited
+  // for to the end of the test run.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (layer_ && layer_->RunningWorkers() > 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "workers still running after 60 s";
+      return;
+    }
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -157,7 +167,7 @@ void QtDriver::AnswerWhatIsShown() {
   }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* box = qobject_cast<QMessageBox*>(w);
-    if (box && box->isVisible() && !answered_.contains(box)) {
+    if (box && box->isVisible() && !box->property(kAnsweredProperty).toBool()) {
       Answer(*box);
       return;  // answering may have changed the list of windows
     }
@@ -165,7 +175,8 @@ void QtDriver::AnswerWhatIsShown() {
 }
 
 void QtDriver::Answer(QMessageBox& box) {
-  answered_.insert(&box);
+  // Marked on the box itself: a new box may take the address of one answered and gone.
+  box.setProperty(kAnsweredProperty, true);
   ShownMessageBox shown{qt::ToGbk(box.text()), StyleOf(box.icon()), qt::ToGbk(box.windowTitle())};
   shown_.push_back(shown);
   const QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&box);

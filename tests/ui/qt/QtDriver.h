@@ -69,7 +69,6 @@ class QtDriver final : public WindowLayerDriver {
   std::deque<int> answers_, menuChoices_;
   std::vector<ShownMessageBox> shown_;
   std::vector<SeenBox> seen_;
-  std::set<QMessageBox*> answered_;
 };
 
 }  // namespace zorvik::ui::testing
