@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -61,7 +63,7 @@ class BookWindowTest : public ::testing::Test {
   void SetUp() override { ::setenv("XDG_DATA_HOME", data_.Path().c_str(), 1); }
   void TearDown() override {
     if (ui_) ui_->WaitForWorkers();
-    net::SetTimeLimits(60, 30);
+    net::SetTimeLimits(std::chrono::seconds(60), std::chrono::seconds(30));
   }
 
   void Start(demo::DemoSiteOptions options = {}, BookWindowHooks hooks = {}) {
@@ -397,11 +399,16 @@ TEST_F(BookWindowTest, AWindowClosedWhileLoadingLeavesTheNextBookAlone) {
   slow.faults.delayMs = 150;
   Start(slow);
   const demo::Book &first = Book(7), &second = Book(8);
+  // The fetch's read loop, counted: the first book's page is on its way once the loop has gone
+  // round a few times (the site holds every answer back).
+  auto rounds = std::make_shared<std::atomic<int>>(0);
+  net::SetPendingEventsHook([rounds] { ++*rounds; });
   state_.currentBook.Set({first.title, "", first.author, std::to_string(first.id)});
   ui_->LoadWindow(kBookWindow);
   ui_->Close(kBookWindow);
   // The second book's pages come back after the first one's.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (*rounds < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  net::SetPendingEventsHook({});
   Open(second);
   EXPECT_EQ(Text(Title()), G("《") + second.title + G("》"));
   EXPECT_EQ(Text(Reads()), std::to_string(second.clicks));
@@ -490,7 +497,10 @@ void PrintTo(const BadSiteCase& c, std::ostream* os) { *os << c.name; }
 class BadSiteTest : public BookWindowTest, public ::testing::WithParamInterface<BadSiteCase> {};
 
 TEST_P(BadSiteTest, TheWindowStaysUsable) {
-  net::SetTimeLimits(2, 1);
+  // A silent site is given up on after a short silence.
+  net::SetTimeLimits(std::chrono::seconds(2), GetParam().faults.hang
+                                                  ? std::chrono::milliseconds(300)
+                                                  : std::chrono::seconds(1));
   demo::DemoSiteOptions options;
   options.faults = GetParam().faults;
   options.serviceUnreachable = GetParam().serviceUnreachable;
