@@ -46,10 +46,25 @@ void BM_BrokenCatalogPage(benchmark::State& state) {
   Report(state, page);
 }
 
+// Searches the engine gives up on (PatternsTest's EngineLimitGivesTheMatchesSoFar): each ends
+// at the engine's limit, with the matches found before it.
+void BM_EngineLimit(benchmark::State& state) {
+  std::string runs;
+  for (int i = 0; i < 2000; ++i) runs += std::string(18, 'y') + "x";
+  const std::string xs(100000, 'x');
+  const std::string nested = "z" + std::string(40, 'x');
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zorvik::net::Pattern("z|(x+x+)+y").AllMatches(nested));
+    benchmark::DoNotOptimize(zorvik::net::Pattern("(.*?)*y").AllMatches(xs));
+    benchmark::DoNotOptimize(zorvik::net::Pattern("x|(y+y+)+z").AllMatches(runs));
+  }
+}
+
 BENCHMARK(BM_CatalogPage);
 BENCHMARK(BM_ChapterList2000);
 BENCHMARK(BM_MemmemScanCatalogPage);
 BENCHMARK(BM_BrokenCatalogPage)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

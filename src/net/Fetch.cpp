@@ -23,23 +23,14 @@ constexpr size_t kHeaderBlock = 1024;
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<long> gConnectSeconds{60};
-std::atomic<long> gIdleSeconds{30};
-std::atomic<long> gDeadlineSeconds{120};
+using Milliseconds = std::chrono::milliseconds;
 
-std::mutex gHookMutex;
-std::function<void()> gHook;
+// The time limits in milliseconds (SetTimeLimits).
+std::atomic<long> gConnectMs{60'000};
+std::atomic<long> gIdleMs{30'000};
+std::atomic<long> gDeadlineMs{120'000};
 
 std::atomic<bool> gAbort{false};
-
-void ProcessPending() {
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(gHookMutex);
-    hook = gHook;
-  }
-  if (hook) hook();
-}
 
 using EasyHandle = std::unique_ptr<CURL, decltype(CurlApi::easy_cleanup)>;
 using MultiHandle = std::unique_ptr<CURLM, decltype(CurlApi::multi_cleanup)>;
@@ -92,10 +83,14 @@ struct Response {
   bool connected = false;  // a connection was made (failures after it keep what arrived)
   bool ok = false;         // the transfer completed
   bool refused = false;    // over a limit or the deadline, or sent elsewhere: the fetch fails
+
+  // When header or body bytes last arrived.
+  Clock::time_point lastByte;
 };
 
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
   auto* r = static_cast<Response*>(user);
+  r->lastByte = Clock::now();
   if (!r->body.Append(data, size * n)) {
     r->refused = true;
     return 0;  // ends the transfer
@@ -106,6 +101,7 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
   auto* r = static_cast<Response*>(user);
   std::string_view line(data, size * n);
+  r->lastByte = Clock::now();
   r->headerBytes += line.size();
   if (r->headerBytes > kMaxHeaderBytes) {
     r->refused = true;
@@ -142,11 +138,12 @@ struct Request {
   std::vector<std::string> headerLines;  // in order; "Name:" alone removes curl's own
   std::string proxy;
   bool http10 = false;
-  bool processEvents = true;  // let window events run between reads
 };
 
 // Runs one request (no redirect following), handling pending window events between reads.
-// Past the deadline the transfer ends and the answer is refused.
+// Past the deadline the transfer ends and the answer is refused. Once connected, a peer that
+// sends nothing for the idle limit ends the transfer with what has arrived (libcurl's own
+// low-speed limit counts whole seconds, so the loop below keeps this one).
 void Perform(const Request& req, Clock::time_point deadline, Response& r) {
   const CurlApi* api = Curl();
   if (!api) return;
@@ -171,9 +168,7 @@ void Perform(const Request& req, Clock::time_point deadline, Response& r) {
   api->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   api->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   api->easy_setopt(h, CURLOPT_BUFFERSIZE, 2048L);
-  api->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, gConnectSeconds.load());
-  api->easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  api->easy_setopt(h, CURLOPT_LOW_SPEED_TIME, gIdleSeconds.load());
+  api->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, gConnectMs.load());
   // A body announced over the limit fails before it is read; one that is not announced is
   // stopped by OnBody.
   api->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
@@ -192,15 +187,26 @@ void Perform(const Request& req, Clock::time_point deadline, Response& r) {
     api->easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.verb.c_str());
   }
 
+  const Milliseconds idle(gIdleMs.load());
+  bool connected = false;  // from then on the idle limit counts
   api->multi_add_handle(multi.get(), h);
   int running = 1;
   while (running) {
-    if (req.processEvents) ProcessPending();
     if (Clock::now() >= deadline || gAbort) {
       r.refused = true;
       break;
     }
     if (api->multi_perform(multi.get(), &running) != CURLM_OK) break;
+    if (!connected) {
+      curl_off_t connectedAfter = 0;
+      api->easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+      if (connectedAfter > 0 || !r.headers.empty()) {
+        connected = true;
+        r.lastByte = std::max(r.lastByte, Clock::now());
+      }
+    }
+    // Silent too long, after every byte that had come was read: it ends as it stands.
+    if (running && connected && Clock::now() - r.lastByte >= idle) break;
     if (running) api->multi_poll(multi.get(), nullptr, 0, 20, nullptr);
   }
   CURLcode result = CURLE_RECV_ERROR;
@@ -298,7 +304,6 @@ void CaptureCookies(const std::string& headerBlock, std::string_view host) {
                              rest.substr(static_cast<size_t>(eq)));
       }
     }
-    ProcessPending();
   }
   CookieJar::Instance().Store(host, cookies);
 }
@@ -309,7 +314,7 @@ void CaptureCookies(const std::string& headerBlock, std::string_view host) {
 // cookie handling keeps them, so the next step carries them; the final response's header block
 // is left to the caller. An empty cookieHost captures nothing.
 void PerformFollowing(Request req, std::string_view cookieHost, Response& r) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(gDeadlineSeconds.load());
+  const Clock::time_point deadline = Clock::now() + Milliseconds(gDeadlineMs.load());
   UrlParts origin;
   if (!Parts(req.url, &origin)) return;
   UrlParts parts = origin;
@@ -422,7 +427,6 @@ std::string ReadUrlBytes(std::string_view url) {
   req.verb = "GET";
   req.http10 = true;
   req.headerLines = {"Accept: */*", "Expect:"};
-  req.processEvents = false;
   Response r;
   PerformFollowing(std::move(req), {}, r);
   return r.connected && !r.refused ? r.body.Take() : std::string();
@@ -447,21 +451,17 @@ void WaitForHttpLibrary() {
 
 void AbortFetches(bool on) { gAbort = on; }
 
-void SetPendingEventsHook(std::function<void()> hook) {
-  std::lock_guard lock(gHookMutex);
-  gHook = std::move(hook);
-}
-
 void SetCookieFile(std::string path) { CookieJar::Instance().SetFile(std::move(path)); }
 
 void SaveCookies() { CookieJar::Instance().Save(); }
 
 void ForgetCookies(std::string_view host) { CookieJar::Instance().ForgetHost(host); }
 
-void SetTimeLimits(int connectSeconds, int idleSeconds, int deadlineSeconds) {
-  gConnectSeconds = connectSeconds;
-  gIdleSeconds = idleSeconds;
-  gDeadlineSeconds = deadlineSeconds;
+void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds idle,
+                   std::chrono::milliseconds deadline) {
+  gConnectMs = static_cast<long>(connect.count());
+  gIdleMs = static_cast<long>(idle.count());
+  gDeadlineMs = static_cast<long>(deadline.count());
 }
 
 }  // namespace zorvik::net

@@ -7,6 +7,7 @@
 // scheme, host and port all fail the fetch (nothing is sent elsewhere, no cookie of it is
 // kept). Addresses may start with "http://" or "https://".
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -50,18 +51,15 @@ void WaitForHttpLibrary();
 // does: the program is ending and waits for its workers.
 void AbortFetches(bool on = true);
 
-// Called between reads, so a fetch on the window thread keeps the windows alive. The window
-// layer installs its "process pending events" here; by default it does nothing.
-void SetPendingEventsHook(std::function<void()> hook);
-
 // Where the persistent cookies live; set before the first fetch. Default:
 // $XDG_DATA_HOME/zorvik-reader/cookies.txt (~/.local/share when unset). Empty: in memory only.
 void SetCookieFile(std::string path);
-// The time limits: connecting gives up after connectSeconds, a response that delivers nothing
-// for idleSeconds fails with what has arrived, and a fetch that has not ended, redirects
-// included, deadlineSeconds after it began fails as a whole. The defaults are 60, 30 and 120;
-// tests shorten them.
-void SetTimeLimits(int connectSeconds, int idleSeconds, int deadlineSeconds = 120);
+// The time limits: connecting gives up after `connect`, a response that delivers nothing for
+// `idle` once connected fails with what has arrived, and a fetch that has not ended, redirects
+// included, `deadline` after it began fails as a whole. The defaults are 60 s, 30 s and 120 s;
+// tests shorten them to fractions of a second.
+void SetTimeLimits(std::chrono::milliseconds connect, std::chrono::milliseconds idle,
+                   std::chrono::milliseconds deadline = std::chrono::seconds(120));
 
 // Drops every cookie the host would be sent, in memory and in the cookie file: logging out.
 void ForgetCookies(std::string_view host);

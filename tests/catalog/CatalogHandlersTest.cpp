@@ -42,7 +42,7 @@ class CatalogHandlersTest : public testing::Test {
   void SetUp() override {}
   void TearDown() override {
     if (ui_) ui_->WaitForWorkers();
-    net::SetTimeLimits(60, 30);
+    net::SetTimeLimits(std::chrono::seconds(60), std::chrono::seconds(30));
   }
 
   std::string Cell(int row, int col) { return ui_->Cell(kMainWindow, BookList(), row, col); }
@@ -327,7 +327,9 @@ TEST_F(CatalogHandlersTest, SitePagesThatFail) {
                {"Silent", {.hang = true}, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    net::SetTimeLimits(3, 1);
+    // A silent site is given up on after a short silence.
+    net::SetTimeLimits(std::chrono::seconds(3),
+                       c.faults.hang ? std::chrono::milliseconds(300) : std::chrono::seconds(1));
     demo::DemoSiteOptions o;
     o.faults = c.faults;
     StartWith(o);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "net/Gbk.h"
 #include "net/Text.h"
 
@@ -145,9 +143,9 @@ TEST(ListParsers, PageNumbersAreWhereTheirMarkersFirstStand) {
 }
 
 // Hostile pages of a few megabytes: rows that never close, rows full of field markers, rows of
-// 30,000 line breaks. Each is taken apart as the markers say; unbounded, these take minutes.
+// 30,000 line breaks. Each is taken apart as the markers say; unbounded, these take minutes:
+// the test's time limit guards them, and zorvik_catalog_parse_bench times such pages.
 TEST(ListParsers, HostilePagesParseAsTheMarkersSay) {
-  const auto started = std::chrono::steady_clock::now();
   const std::string good = CatalogRow("1001", Gbk("星河"), Gbk("第一章"), Gbk("张三"), "12-13");
 
   // Rows that open and never close, then one that does: only it is a row.
@@ -186,8 +184,6 @@ TEST(ListParsers, HostilePagesParseAsTheMarkersSay) {
                        "<div id=\"content2\"></div>");
   ASSERT_EQ(p.rows.size(), 40u);
   EXPECT_EQ(p.rows[39], (ListRow{Gbk("书539"), Gbk("第九章"), Gbk("丁"), Gbk("12月1日"), "539"}));
-
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ const char* const kUpdate = "/ad/pagewisp/up/update.xml";
 class FaultsTest : public ::testing::Test {
  protected:
   void SetUp() override { UseTemporaryCookieStore(); }
-  void TearDown() override { net::SetTimeLimits(5, 5); }
+  void TearDown() override { net::SetTimeLimits(std::chrono::seconds(5), std::chrono::seconds(5)); }
 
   DemoSite& Started(DemoSiteOptions options) {
     site_ = std::make_unique<DemoSite>(std::move(options));
@@ -103,15 +103,15 @@ TEST_F(FaultsTest, HangingHostAcceptsAndNeverAnswers) {
     f.hang = true;
     f.target = FaultTarget::kSite;
   }));
-  net::SetTimeLimits(2, 1);
+  net::SetTimeLimits(std::chrono::seconds(2), std::chrono::milliseconds(300));
   httplib::Client client("127.0.0.1", site.SitePort());
-  client.set_read_timeout(1, 0);
+  client.set_read_timeout(0, 300'000);
   auto res = client.Get(kListPage);
   EXPECT_FALSE(res);
   EXPECT_EQ(res.error(), httplib::Error::Read);  // connected, then nothing came
-  const auto start = Clock::now();
-  EXPECT_EQ(net::FetchPage(site.SiteBase() + kListPage), "");
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+  // The fetch gives up after the idle limit with what arrived: nothing (the whole-fetch limit
+  // would give the failure bytes).
+  EXPECT_EQ(net::FetchPageBytes(site.SiteBase() + kListPage), "");
   EXPECT_FALSE(net::ReadUrlBytes(site.ServiceBase() + kUpdate).empty());
 }
 

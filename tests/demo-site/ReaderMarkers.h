@@ -127,7 +127,7 @@ inline void UseTemporaryCookieStore() {
                ("zorvik-demo-site-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     net::SetCookieFile((dir / "cookies.txt").string());
-    net::SetTimeLimits(5, 5);
+    net::SetTimeLimits(std::chrono::seconds(5), std::chrono::seconds(5));
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(std::filesystem::temp_directory_path() /

@@ -45,10 +45,10 @@ class MemberHandlersTest : public testing::Test {
   static void SetUpTestSuite() {
     std::filesystem::create_directories(CookieFolder());
     net::SetCookieFile((CookieFolder() / "cookies.txt").string());
-    net::SetTimeLimits(5, 5);
+    net::SetTimeLimits(std::chrono::seconds(5), std::chrono::seconds(5));
   }
   static void TearDownTestSuite() {
-    net::SetTimeLimits(60, 30);
+    net::SetTimeLimits(std::chrono::seconds(60), std::chrono::seconds(30));
     std::error_code ignored;
     std::filesystem::remove_all(CookieFolder(), ignored);
   }

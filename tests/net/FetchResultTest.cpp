@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "net/Fetch.h"
@@ -15,7 +16,7 @@ using test::HttpResponse;
 using test::RawServer;
 
 TEST(FetchSitePage, FailuresAreToldFromPagesTheServerSent) {
-  SetTimeLimits(5, 1);
+  SetTimeLimits(std::chrono::seconds(5), std::chrono::milliseconds(300));
   int gonePort;
   {
     RawServer gone({});
@@ -44,7 +45,7 @@ TEST(FetchSitePage, FailuresAreToldFromPagesTheServerSent) {
   EXPECT_TRUE(refused.failed);
   EXPECT_EQ(refused.text, "");
   EXPECT_TRUE(FetchSitePage("http://127.0.0.1:99999/").failed);  // no port: nothing is sent
-  SetTimeLimits(60, 30);
+  SetTimeLimits(std::chrono::seconds(60), std::chrono::seconds(30));
 }
 
 }  // namespace

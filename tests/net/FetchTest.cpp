@@ -33,11 +33,9 @@ class FetchTest : public testing::Test {
     std::filesystem::remove_all(dir_);
     SetCookieFile((dir_ / "cookies.txt").string());
     CookieJar::Instance().Clear();
-    SetPendingEventsHook({});
   }
   void TearDown() override {
-    SetTimeLimits(60, 30);
-    SetPendingEventsHook({});
+    SetTimeLimits(std::chrono::seconds(60), std::chrono::seconds(30));
     std::filesystem::remove_all(dir_);
   }
   static std::string Host(const RawServer& s) {
@@ -210,7 +208,9 @@ TEST_F(FetchTest, RedirectWithinTheSiteGivesTheFinalResponsesHeaders) {
 }
 
 TEST_F(FetchTest, UnreachableAndSilentServers) {
-  SetTimeLimits(5, 1);
+  // A silent server ends by the idle limit, with what arrived (nothing); the whole-fetch limit
+  // (120 s) would give the failure bytes instead.
+  SetTimeLimits(std::chrono::seconds(5), std::chrono::milliseconds(300));
   int port;
   {
     RawServer gone({});
@@ -224,11 +224,9 @@ TEST_F(FetchTest, UnreachableAndSilentServers) {
   EXPECT_EQ(ReadUrlBytes("http://127.0.0.1:" + std::to_string(port) + "/x"), "");
 
   RawServer silent({std::string(), std::string()});
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(FetchPageBytes(silent.Base() + "/", "", "", "", "", &headers), "");
   EXPECT_EQ(headers, std::string(1024, ' '));
   EXPECT_EQ(ReadUrlBytes(silent.Base() + "/x"), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(FetchTest, ReadUrlBytesRequest) {
@@ -241,17 +239,6 @@ TEST_F(FetchTest, ReadUrlBytesRequest) {
             "GET /ad/pagewisp/ad2.txt HTTP/1.0\r\n" + Host(server) + kUa + "Accept: */*\r\n\r\n");
   EXPECT_NE(req[1].find("Authorization: Basic dXNlcjpwdw==\r\n"), std::string::npos);
   EXPECT_EQ(ReadUrlBytes("not an address"), "");
-}
-
-TEST_F(FetchTest, PendingEventsRunWhileTheSitePageIsRead) {
-  std::atomic<int> calls{0};
-  SetPendingEventsHook([&] { ++calls; });
-  RawServer server({HttpResponse(std::string(100000, 'a')), HttpResponse("file")});
-  EXPECT_EQ(FetchPage(server.Base() + "/").size(), 100000u);
-  EXPECT_GT(calls.load(), 0);
-  int afterFetch = calls.load();
-  ReadUrlBytes(server.Base() + "/f");
-  EXPECT_EQ(calls.load(), afterFetch);
 }
 
 TEST(SiteAddressTest, HttpAndHttpsAddresses) {
@@ -380,7 +367,9 @@ struct HostileCase {
   std::string body = {};
   std::string nextCookie = {};  // the Cookie header of the next request ("" none)
   Routine routine = Routine::kSitePage;
-  int deadlineSeconds = 30;  // beyond the time guard: only the trickle may end by the deadline
+  // Only the trickle may end by the deadline; the others' lies beyond the test's own time
+  // limit, so an answer that outlasts its bound fails the test.
+  std::chrono::milliseconds deadline = std::chrono::minutes(10);
   std::function<bool(const std::filesystem::path& folder)> prepare = {};  // false: cannot here
   std::function<void(const std::filesystem::path& folder)> check = {};
   std::string stderrLine = {};  // a part of the one line on standard error, if any
@@ -455,7 +444,7 @@ std::vector<HostileCase> HostileCases() {
                  test::Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", 100)};
            },
        .fails = true,
-       .deadlineSeconds = 1},
+       .deadline = std::chrono::milliseconds(300)},
       {.name = "OversizedHeadersOnARedirect",
        .answers =
            [](const Servers&) {
@@ -673,7 +662,7 @@ std::vector<HostileCase> HostileCases() {
 TEST_F(FetchTest, HostileAnswers) {
   for (const HostileCase& c : HostileCases()) {
     SCOPED_TRACE(c.name);
-    SetTimeLimits(5, 2, c.deadlineSeconds);
+    SetTimeLimits(std::chrono::seconds(5), std::chrono::seconds(2), c.deadline);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directory(dir_);
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
@@ -691,12 +680,10 @@ TEST_F(FetchTest, HostileAnswers) {
     const std::string base = proxied ? "http://velto.com" : site.Base();
     const std::string proxy = proxied ? "127.0.0.1:" + std::to_string(site.Port()) : "";
     testing::internal::CaptureStderr();
-    const auto start = std::chrono::steady_clock::now();
     std::string headers = "unchanged";
     std::string got = c.routine == Routine::kPlainRead
                           ? ReadUrlBytes(base + "/page")
                           : FetchPageBytes(base + "/page", "", proxy, "", "", &headers);
-    const auto took = std::chrono::steady_clock::now() - start;
     const std::string next = FetchPage(base + "/next", "", proxy);
     const std::string err = testing::internal::GetCapturedStderr();
 
@@ -706,7 +693,6 @@ TEST_F(FetchTest, HostileAnswers) {
     if (c.fails && c.routine != Routine::kPlainRead) {
       EXPECT_EQ(headers, "unchanged");
     }
-    EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_EQ(other.ConnectionCount(), 0u);
     EXPECT_EQ(next, "next");
     auto requests = site.Requests();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/regex.hpp>
-#include <chrono>
 #include <cstring>
 
 #include "net/PageFixtures.h"
@@ -240,10 +239,11 @@ TEST(Patterns, CasesGiveTheEnginesAnswers) {
 }
 
 // Where the engine gives up, the walk ends with the matches found before, at once: nothing is
-// thrown, and many searches that each come close to the limit share one budget.
+// thrown, and many searches that each come close to the limit share one budget. Unbounded,
+// these take minutes: the test's time limit guards them, and zorvik_net_bench
+// (BM_EngineLimit) times them.
 TEST(Patterns, EngineLimitGivesTheMatchesSoFar) {
   using V = std::vector<std::string>;
-  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(AllMatches("z|(x+x+)+y", "z" + std::string(40, 'x')), V{"z"});
   EXPECT_EQ(AllMatches("(.*?)*y", std::string(100000, 'x')), V{});
   // Every match comes after a run that costs the engine dearly.
@@ -252,8 +252,6 @@ TEST(Patterns, EngineLimitGivesTheMatchesSoFar) {
   const V got = AllMatches("x|(y+y+)+z", text);
   EXPECT_LT(got.size(), 2000u);
   EXPECT_EQ(got, V(got.size(), "x"));
-  // A coarse guard: unbounded, these take minutes.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST(Patterns, PatternThatDoesNotCompileMatchesNothing) {

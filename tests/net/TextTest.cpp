@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <iterator>
 
@@ -195,13 +194,13 @@ TEST(Text, LinesSplitOnlyAtCarriageReturnLineFeed) {
 
 // A megabyte with a separator every eight bytes, in ASCII and with double-byte characters
 // whose trail byte is the separator: one walk over the text, however many matches. Unbounded,
-// each of these takes a minute or more.
+// each of these takes a minute or more: the test's time limit guards them, and
+// zorvik_text_bench times the same routines on a mebibyte.
 TEST(Text, LongTextsWithManyMatchesCostOneWalk) {
   struct {
     const char* name;
     std::string unit;  // 8 bytes; its "," at the end is a separator
   } texts[] = {{"Ascii", "abcdefg,"}, {"Gbk", "\xD6\xD0\xCE\xC4\xB0,a,"}};
-  const auto started = std::chrono::steady_clock::now();
   for (const auto& t : texts) {
     std::string text;
     for (int i = 0; i < (1 << 17); ++i) text += t.unit;
@@ -222,7 +221,6 @@ TEST(Text, LongTextsWithManyMatchesCostOneWalk) {
     EXPECT_EQ(FindLineContaining(lines + "last", "LAST"), (1 << 17) + 1) << t.name;
     EXPECT_EQ(LineAt(lines, 1 << 17), piece) << t.name;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 // The searches decide locally whether a candidate starts a character, look at a text sixteen

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -61,7 +63,7 @@ class BookWindowTest : public ::testing::Test {
   void SetUp() override { ::setenv("XDG_DATA_HOME", data_.Path().c_str(), 1); }
   void TearDown() override {
     if (ui_) ui_->WaitForWorkers();
-    net::SetTimeLimits(60, 30);
+    net::SetTimeLimits(std::chrono::seconds(60), std::chrono::seconds(30));
   }
 
   void Start(demo::DemoSiteOptions options = {}, BookWindowHooks hooks = {}) {
@@ -469,8 +471,8 @@ TEST_F(BookWindowTest, AWindowClosedWhileLoadingLeavesTheNextBookAlone) {
   state_.currentBook = {first.title, "", first.author, std::to_string(first.id)};
   ui_->LoadWindow(kBookWindow);
   ui_->Close(kBookWindow);
-  // The second book's pages come back after the first one's.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The first book's pages are still on their way (the site holds every answer back) when the
+  // second book's window opens.
   Open(second);
   EXPECT_EQ(Text(Title()), G("《") + second.title + G("》"));
   EXPECT_EQ(Text(Reads()), std::to_string(second.clicks));
@@ -579,7 +581,10 @@ void PrintTo(const BadSiteCase& c, std::ostream* os) { *os << c.name; }
 class BadSiteTest : public BookWindowTest, public ::testing::WithParamInterface<BadSiteCase> {};
 
 TEST_P(BadSiteTest, TheWindowStaysUsable) {
-  net::SetTimeLimits(2, 1);
+  // A silent site is given up on after a short silence.
+  net::SetTimeLimits(std::chrono::seconds(2), GetParam().faults.hang
+                                                  ? std::chrono::milliseconds(300)
+                                                  : std::chrono::seconds(1));
   demo::DemoSiteOptions options;
   options.faults = GetParam().faults;
   options.serviceUnreachable = GetParam().serviceUnreachable;

@@ -59,7 +59,7 @@ class ServiceHandlersTest : public testing::Test {
   }
   void TearDown() override {
     if (ui_) ui_->WaitForWorkers();
-    net::SetTimeLimits(60, 30);
+    net::SetTimeLimits(std::chrono::seconds(60), std::chrono::seconds(30));
   }
 
   std::vector<std::string> ServiceList(const char* path) {
@@ -171,7 +171,10 @@ class FailedCheckTest : public ServiceHandlersTest,
 
 // A check that fails says so once; the program runs on without announcement and main ticker.
 TEST_P(FailedCheckTest, SaysSoOnceAndTheMainWindowWorks) {
-  net::SetTimeLimits(2, 1);
+  // A silent host is given up on after a short silence.
+  net::SetTimeLimits(std::chrono::seconds(2), GetParam().options.faults.hang
+                                                  ? std::chrono::milliseconds(300)
+                                                  : std::chrono::seconds(1));
   std::unique_ptr<test::RawServer> peer;
   if (!GetParam().description.empty()) {
     peer = std::make_unique<test::RawServer>(

@@ -302,6 +302,7 @@ TEST_F(QtWindowLayerTest, ListWidgetFollowsTheRowsWorkersWrite) {
   const std::string list = G("超级列表框1");
   auto* tree = W<QTreeWidget>(kMain, list);
   std::atomic<bool> done{false};
+  std::atomic<bool> caughtUp{false};  // the widget shows the second fill
   ui.StartWorker([&] {
     auto fill = [&](int rows, const std::string& tag) {
       for (int r = 0; r < rows; ++r) {
@@ -313,14 +314,30 @@ TEST_F(QtWindowLayerTest, ListWidgetFollowsTheRowsWorkersWrite) {
     fill(200, "a");
     ui.ClearRows(kMain, list);
     fill(120, G("书"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a batch may reach the widget
+    while (!caughtUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int r = 0; r < 120; r += 7) ui.SetCell(kMain, list, r, 1, G("第") + std::to_string(r));
     ui.SetCell(kMain, list, 500, 0, "no such row");
     done = true;
   });
-  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
-  driver_.WaitForWorkers();
-  tree = W<QTreeWidget>(kMain, list);  // whoever looks at the widget sees every row
+  const bool finished = PumpUntil([&] {
+    if (tree->topLevelItemCount() == 120 &&
+        qt::ToGbk(tree->topLevelItem(119)->text(0)) == G("书") + "1190")
+      caughtUp = true;
+    return done.load();
+  });
+  caughtUp = true;  // a worker left waiting goes on
+  ASSERT_TRUE(finished);
+  // The last batch arrives through the event loop.
+  const auto shown = [&] {
+    if (tree->topLevelItemCount() != ui.RowCount(kMain, list)) return false;
+    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+      for (int c = 0; c < 5; ++c) {
+        if (qt::ToGbk(tree->topLevelItem(r)->text(c)) != ui.Cell(kMain, list, r, c)) return false;
+      }
+    }
+    return true;
+  };
+  ASSERT_TRUE(PumpUntil(shown));
   ASSERT_EQ(tree->topLevelItemCount(), 120);
   ASSERT_EQ(ui.RowCount(kMain, list), 120);
   for (int r = 0; r < 120; ++r) {
@@ -524,24 +541,31 @@ TEST_F(QtWindowLayerTest, TimerPeriodRestartsOnlyForADifferentValue) {
   ASSERT_NE(timer, nullptr);
   struct Case {
     const char* what;
-    int again;         // the period set once 300 ms of 1000 have passed
-    int minRemaining;  // what must be left of the interval then
-    int maxRemaining;
+    int again;  // the period set once part of an interval of 1000 ms has passed
+    bool restarts;
   };
   const Case cases[] = {
-      {"the same period changes nothing", 1000, 0, 800},
-      {"a different period restarts the interval", 2000, 1800, 2200},  // coarse: +5%
-      {"zero stops it", 0, -1, -1},
+      {"the same period changes nothing", 1000, false},
+      {"a different period restarts the interval", 2000, true},
+      {"zero stops it", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ui.SetTimerPeriod(kMain, name, 0);
     ui.SetTimerPeriod(kMain, name, 1000);
     QTest::qWait(300);
+    const int before = timer->remainingTime();  // under 1000 now, however late the wait ended
     ui.SetTimerPeriod(kMain, name, c.again);
     EXPECT_EQ(ui.TimerPeriod(kMain, name), c.again);
-    EXPECT_GE(timer->remainingTime(), c.minRemaining);
-    EXPECT_LE(timer->remainingTime(), c.maxRemaining);
+    const int after = timer->remainingTime();
+    if (c.again == 0) {
+      EXPECT_EQ(after, -1);
+    } else if (c.restarts) {
+      EXPECT_GT(after, before);
+      EXPECT_EQ(timer->interval(), c.again);
+    } else {
+      EXPECT_LE(after, before);
+    }
   }
 }
 
@@ -579,7 +603,7 @@ TEST_F(QtWindowLayerTest, BrowserBoxReportsTheLoadedPageAndItsKeys) {
   seen.clear();
   for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Return}) QTest::keyClick(proxy, key);
   QTest::mouseClick(proxy, Qt::RightButton, {}, QPoint(30, 40));
-  QTest::qWait(200);
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() >= 4; }));
   std::vector<std::pair<EventKind, int>> got;
   for (const Event& e : seen)
     got.emplace_back(e.kind, e.kind == EventKind::KeyReleased ? e.key : e.x);
