@@ -1,40 +1,31 @@
 #include "net/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include <atomic>
+#include <cstdio>
 
 namespace zorvik::net {
 namespace {
 
-template <class F>
-bool Bind(void* lib, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(lib, name));
-  return f != nullptr;
-}
-
 const CurlApi* Load() {
-  void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return nullptr;
-  static CurlApi api;
-  decltype(&curl_global_init) globalInit = nullptr;
-  bool ok = Bind(lib, "curl_global_init", globalInit) &&
-            Bind(lib, "curl_easy_init", api.easy_init) &&
-            Bind(lib, "curl_easy_cleanup", api.easy_cleanup) &&
-            Bind(lib, "curl_easy_setopt", api.easy_setopt) &&
-            Bind(lib, "curl_easy_getinfo", api.easy_getinfo) &&
-            Bind(lib, "curl_multi_init", api.multi_init) &&
-            Bind(lib, "curl_multi_cleanup", api.multi_cleanup) &&
-            Bind(lib, "curl_multi_add_handle", api.multi_add_handle) &&
-            Bind(lib, "curl_multi_remove_handle", api.multi_remove_handle) &&
-            Bind(lib, "curl_multi_perform", api.multi_perform) &&
-            Bind(lib, "curl_multi_poll", api.multi_poll) &&
-            Bind(lib, "curl_multi_info_read", api.multi_info_read) &&
-            Bind(lib, "curl_slist_append", api.slist_append) &&
-            Bind(lib, "curl_slist_free_all", api.slist_free_all) &&
-            Bind(lib, "curl_url", api.url) && Bind(lib, "curl_url_cleanup", api.url_cleanup) &&
-            Bind(lib, "curl_url_set", api.url_set) && Bind(lib, "curl_url_get", api.url_get) &&
-            Bind(lib, "curl_free", api.free) && Bind(lib, "curl_getdate", api.getdate);
-  if (!ok || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
-  return &api;  // the library stays loaded for the program's life
+  static const CurlApi api{
+      &curl_easy_init,      &curl_easy_cleanup,  &curl_easy_setopt,      &curl_easy_getinfo,
+      &curl_multi_init,     &curl_multi_cleanup, &curl_multi_add_handle, &curl_multi_remove_handle,
+      &curl_multi_perform,  &curl_multi_poll,    &curl_multi_info_read,  &curl_slist_append,
+      &curl_slist_free_all, &curl_url,           &curl_url_cleanup,      &curl_url_set,
+      &curl_url_get,        &curl_free,          &curl_getdate};
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  if (!info || info->version_num < kOldestCurl) {
+    std::fprintf(stderr,
+                 "zorvik: libcurl %s is too old: the reader needs 7.85 or newer, and cannot "
+                 "reach the site without it\n",
+                 info ? info->version : "(unknown)");
+    return nullptr;
+  }
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    std::fprintf(stderr, "zorvik: libcurl could not be initialised: no page can be fetched\n");
+    return nullptr;
+  }
+  return &api;
 }
 
 }  // namespace
@@ -42,6 +33,13 @@ const CurlApi* Load() {
 const CurlApi* Curl() {
   static const CurlApi* api = Load();
   return api;
+}
+
+void ReportRefusedOption(CURLoption option, CURLcode code) {
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) return;
+  std::fprintf(stderr, "zorvik: libcurl refused option %d (%s): the fetch fails\n",
+               static_cast<int>(option), curl_easy_strerror(code));
 }
 
 }  // namespace zorvik::net

@@ -1,10 +1,15 @@
 #pragma once
-// libcurl, opened by name on the first fetch rather than linked: its few dozen dependent
-// libraries would otherwise all be loaded before the first window can show.
+// libcurl, linked, behind a table of its functions, which the fetch routines call through.
+// The library is checked and initialised once, on the first use (or the preload at start): a
+// libcurl older than the oldest this program was written for gives one clear line on standard
+// error, and every fetch then fails as an unreachable server does, rather than misbehaving.
 
 #include <curl/curl.h>
 
 namespace zorvik::net {
+
+// The oldest libcurl whose options the fetch routines use (CURLOPT_PROTOCOLS_STR among them).
+inline constexpr unsigned kOldestCurl = 0x075500;  // 7.85.0
 
 struct CurlApi {
   decltype(&curl_easy_init) easy_init;
@@ -28,8 +33,11 @@ struct CurlApi {
   decltype(&curl_getdate) getdate;
 };
 
-// The library, loaded and initialised once; nullptr when it cannot be loaded (every fetch then
-// fails as an unreachable server does).
+// The library, checked and initialised once; nullptr when it is too old or cannot be
+// initialised (said once on standard error).
 const CurlApi* Curl();
+
+// Says once on standard error that libcurl refused an option the fetch routines set.
+void ReportRefusedOption(CURLoption option, CURLcode code);
 
 }  // namespace zorvik::net

@@ -140,10 +140,10 @@ struct Request {
   bool http10 = false;
 };
 
-// Runs one request (no redirect following), handling pending window events between reads.
-// Past the deadline the transfer ends and the answer is refused. Once connected, a peer that
-// sends nothing for the idle limit ends the transfer with what has arrived (libcurl's own
-// low-speed limit counts whole seconds, so the loop below keeps this one).
+// Runs one request (no redirect following). Past the deadline the transfer ends and the answer is
+// refused. Once connected, a peer that sends nothing for the idle limit ends the transfer with what
+// has arrived (libcurl's own low-speed limit counts whole seconds, so the loop below keeps this
+// one).
 void Perform(const Request& req, Clock::time_point deadline, Response& r) {
   const CurlApi* api = Curl();
   if (!api) return;
@@ -160,32 +160,41 @@ void Perform(const Request& req, Clock::time_point deadline, Response& r) {
     list.reset(next);
   }
 
-  api->easy_setopt(h, CURLOPT_URL, req.url.c_str());
-  api->easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
-  api->easy_setopt(h, CURLOPT_HTTP_VERSION,
-                   req.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-  api->easy_setopt(h, CURLOPT_PROXY, req.proxy.c_str());
-  api->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  api->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  api->easy_setopt(h, CURLOPT_BUFFERSIZE, 2048L);
-  api->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, gConnectMs.load());
+  // Every option must take: one that libcurl refuses fails the fetch, and is said.
+  bool optionsTaken = true;
+  auto set = [&](CURLoption option, auto value) {
+    const CURLcode code = api->easy_setopt(h, option, value);
+    if (code == CURLE_OK) return;
+    ReportRefusedOption(option, code);
+    optionsTaken = false;
+  };
+  set(CURLOPT_URL, req.url.c_str());
+  set(CURLOPT_USERAGENT, kUserAgent);
+  set(CURLOPT_HTTP_VERSION, req.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  set(CURLOPT_PROXY, req.proxy.c_str());
+  set(CURLOPT_FOLLOWLOCATION, 0L);
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_BUFFERSIZE, 2048L);
+  set(CURLOPT_CONNECTTIMEOUT_MS, gConnectMs.load());
   // A body announced over the limit fails before it is read; one that is not announced is
   // stopped by OnBody.
-  api->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
-  api->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  api->easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-  api->easy_setopt(h, CURLOPT_WRITEDATA, &r);
-  api->easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-  api->easy_setopt(h, CURLOPT_HEADERDATA, &r);
-  api->easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+  set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_WRITEFUNCTION, &OnBody);
+  set(CURLOPT_WRITEDATA, &r);
+  set(CURLOPT_HEADERFUNCTION, &OnHeader);
+  set(CURLOPT_HEADERDATA, &r);
+  set(CURLOPT_HTTPHEADER, list.get());
   if (req.post) {
-    api->easy_setopt(h, CURLOPT_POST, 1L);
-    api->easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
-    api->easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
+    set(CURLOPT_POSTFIELDS, req.body.data());
   }
   if (req.verb != "GET" && req.verb != "POST") {
-    api->easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.verb.c_str());
+    set(CURLOPT_CUSTOMREQUEST, req.verb.c_str());
   }
+
+  if (!optionsTaken) return;
 
   const Milliseconds idle(gIdleMs.load());
   bool connected = false;  // from then on the idle limit counts
@@ -358,10 +367,9 @@ std::vector<std::string> HeaderLines(std::string_view headerText) {
 
 }  // namespace
 
-std::string FetchPageBytes(std::string_view url, std::string_view method, std::string_view proxy,
-                           std::string_view headers, std::string_view body,
-                           std::string* responseHeaders) {
-  const std::string failure(kFailureBytes, '\0');
+FetchResult Fetch(std::string_view url, std::string_view method, std::string_view proxy,
+                  std::string_view headers, std::string_view body) {
+  FetchResult result;
   const SiteAddress address = ParseSiteAddress(url);
   const std::string& host = address.host;
   const int port = address.port;
@@ -369,8 +377,8 @@ std::string FetchPageBytes(std::string_view url, std::string_view method, std::s
   const std::string upper = AsciiUpper(method);
   const bool isGet = method.empty() || upper == "GET";
   const bool isPost = upper == "POST";
-  if (!isGet && !isPost) return failure;  // nothing is sent
-  if (host.empty() || port <= 0 || port > 65535) return failure;
+  if (!isGet && !isPost) return result;  // nothing is sent
+  if (host.empty() || port <= 0 || port > 65535) return result;
 
   std::string text(headers);
   if (Find(text, "Accept: ", 1, true) == -1) text += kDefaultAccept;
@@ -404,14 +412,37 @@ std::string FetchPageBytes(std::string_view url, std::string_view method, std::s
 
   Response r;
   PerformFollowing(std::move(req), host, r);
-  if (!r.connected || r.refused) return failure;
+  if (!r.connected) {
+    result.status = FetchStatus::kNoConnection;
+    return result;
+  }
+  if (r.refused) {
+    result.status = FetchStatus::kRefused;
+    return result;
+  }
+  result.status = FetchStatus::kAnswered;
+  result.httpStatus = r.status;
+  result.headers = std::move(r.headers);
+  // The cookies come from the header block as the site routine has always kept it: a block
+  // that does not fit in its 1,024 bytes is kept as blanks, and gives none.
+  CaptureCookies(HeaderBlock(result), host);
+  result.body = r.body.Take();
+  return result;
+}
 
-  std::string block =
-      r.headers.size() + 1 <= kHeaderBlock ? r.headers : std::string(kHeaderBlock, ' ');
-  if (r.headers.empty()) block = std::string(kHeaderBlock, ' ');
-  if (responseHeaders) *responseHeaders = block;
-  CaptureCookies(block, host);
-  return r.body.Take();
+std::string HeaderBlock(const FetchResult& r) {
+  if (r.headers.empty() || r.headers.size() + 1 > kHeaderBlock)
+    return std::string(kHeaderBlock, ' ');
+  return r.headers;
+}
+
+std::string FetchPageBytes(std::string_view url, std::string_view method, std::string_view proxy,
+                           std::string_view headers, std::string_view body,
+                           std::string* responseHeaders) {
+  FetchResult r = Fetch(url, method, proxy, headers, body);
+  if (r.status != FetchStatus::kAnswered) return std::string(kFailureBytes, '\0');
+  if (responseHeaders) *responseHeaders = HeaderBlock(r);
+  return std::move(r.body);
 }
 
 std::string FetchPage(std::string_view url, std::string_view method, std::string_view proxy,

@@ -26,6 +26,32 @@ inline constexpr int kMaxRedirects = 10;
 // The length of FetchPageBytes's failure result, all zero bytes.
 inline constexpr std::size_t kFailureBytes = 255;
 
+// How a fetch ended.
+enum class FetchStatus {
+  kNotSent,       // no request could be made of the address or method
+  kNoConnection,  // nothing was connected to, or the connection failed before any answer
+  kRefused,       // over a limit, past the deadline, redirected elsewhere, or cut short
+  kAnswered,      // an answer came (of any HTTP status; the body may be empty or cut off)
+};
+
+// A fetch's typed result: its status, the final answer's HTTP status, header block (status
+// line and header lines, each with "\r\n", as received) and body.
+struct FetchResult {
+  FetchStatus status = FetchStatus::kNotSent;
+  long httpStatus = 0;
+  std::string headers;
+  std::string body;
+};
+
+// The site's request as FetchPageBytes makes it (its header defaults, its cookie capture), with
+// a typed result.
+FetchResult Fetch(std::string_view url, std::string_view method = {}, std::string_view proxy = {},
+                  std::string_view headers = {}, std::string_view body = {});
+
+// The header block as the site routine hands it on: the answer's own, or 1,024 blanks when it
+// does not fit in 1,024 bytes or none came.
+std::string HeaderBlock(const FetchResult& result);
+
 // Body bytes of the response, or 255 zero bytes on failure. method: empty or GET, or POST;
 // anything else fails without sending. responseHeaders (if given) receives the raw header
 // block of the final response, or 1,024 blanks when that block does not fit in 1,024 bytes.
@@ -41,8 +67,8 @@ std::string FetchPage(std::string_view url, std::string_view method = {},
 // A plain GET (HTTP/1.0, "Accept: */*"): the body bytes, empty on failure.
 std::string ReadUrlBytes(std::string_view url);
 
-// Starts loading the HTTP library on a thread of its own, so that the program's first fetch,
-// which comes during start-up, finds it ready. Returns at once.
+// Starts checking and initialising the HTTP library (its TLS stack) on a thread of its own, so
+// that the program's first fetch, which comes during start-up, finds it ready. Returns at once.
 void PreloadHttpLibrary();
 // Waits for that thread, if it was started: every thread ends before the program does.
 void WaitForHttpLibrary();
