@@ -1,25 +1,27 @@
 #pragma once
-// Names and fixed texts of the main window that the catalogue handlers use, as GBK.
+// Names and fixed texts of the main window that the catalogue handlers use, as GBK. The window
+// and control names are those of ui/ControlNames.h, which the layouts are built from.
 
 #include <string>
 
 #include "net/Gbk.h"
+#include "ui/ControlNames.h"
 
 namespace zorvik::catalog::names {
 
-inline const std::string kMainWindow = "MainWindow";
-inline const std::string& BookList() { return net::Gbk("超级列表框1"); }
-inline const std::string& ListGroup() { return net::Gbk("分组框3"); }
-inline const std::string& LoadingPanel() { return net::Gbk("加载中_"); }
-inline const std::string& PageText() { return net::Gbk("页码_"); }
-inline const std::string& SearchBox() { return net::Gbk("编辑框1"); }
-inline const std::string& SearchButton() { return net::Gbk("按钮1"); }
-inline const std::string& PageBox() { return net::Gbk("编辑框2"); }
-inline const std::string& GoButton() { return net::Gbk("GO_"); }
-inline const std::string& FirstPage() { return net::Gbk("首页_"); }
-inline const std::string& PreviousPage() { return net::Gbk("上一页_"); }
-inline const std::string& NextPage() { return net::Gbk("下一页_"); }
-inline const std::string& LastPage() { return net::Gbk("最后页_"); }
+inline const std::string kMainWindow = ui::names::main::kWindow;
+inline const std::string& BookList() { return net::Gbk(ui::names::main::kBookList); }
+inline const std::string& ListGroup() { return net::Gbk(ui::names::main::kListGroup); }
+inline const std::string& LoadingPanel() { return net::Gbk(ui::names::main::kLoadingPanel); }
+inline const std::string& PageText() { return net::Gbk(ui::names::main::kPageText); }
+inline const std::string& SearchBox() { return net::Gbk(ui::names::main::kSearchBox); }
+inline const std::string& SearchButton() { return net::Gbk(ui::names::main::kSearchButton); }
+inline const std::string& PageBox() { return net::Gbk(ui::names::main::kPageBox); }
+inline const std::string& GoButton() { return net::Gbk(ui::names::main::kGoButton); }
+inline const std::string& FirstPage() { return net::Gbk(ui::names::main::kFirstPage); }
+inline const std::string& PreviousPage() { return net::Gbk(ui::names::main::kPreviousPage); }
+inline const std::string& NextPage() { return net::Gbk(ui::names::main::kNextPage); }
+inline const std::string& LastPage() { return net::Gbk(ui::names::main::kLastPage); }
 
 inline const std::string& MainCaption() {
   return net::Gbk("Zorvik小说阅读器 V1.0版 - 摆脱关不尽的弹窗,尽情享受绿色阅读的快感!");

@@ -1,39 +1,43 @@
 #pragma once
-// Names, addresses and fixed texts of the member services, as GBK.
+// Names, addresses and fixed texts of the member services, as GBK. The window, control and menu
+// names are those of ui/ControlNames.h, which the layouts are built from.
 
 #include <string>
 
 #include "net/Gbk.h"
+#include "ui/ControlNames.h"
 
 namespace zorvik::member::names {
 
-inline const std::string kMainWindow = "MainWindow";
-inline const std::string kBookWindow = "BookWindow";
-inline const std::string kShelfWindow = "BookshelfWindow";
+inline const std::string kMainWindow = ui::names::main::kWindow;
+inline const std::string kBookWindow = ui::names::book::kWindow;
+inline const std::string kShelfWindow = ui::names::shelf::kWindow;
 
 // Main window: the login box and the member panel.
-inline const std::string& UserNameBox() { return net::Gbk("用户名_"); }
-inline const std::string& PasswordBox() { return net::Gbk("密码_"); }
-inline const std::string& LoginButton() { return net::Gbk("登陆_"); }
-inline const std::string& RegisterButton() { return net::Gbk("按钮2"); }
-inline const std::string& MemberPanel() { return net::Gbk("会员信息"); }
-inline const std::string& NicknameLabel() { return net::Gbk("会员昵称_"); }
-inline const std::string& PointsLabel() { return net::Gbk("会员积分_"); }
-inline const std::string& CapacityLabel() { return net::Gbk("可藏书数_"); }
-inline const std::string& TypeLabel() { return net::Gbk("会员类型_"); }
-inline const std::string& ShelfLabel() { return net::Gbk("我的书架_"); }
-inline const std::string& LogoutLabel() { return net::Gbk("退出登陆_"); }
+inline const std::string& UserNameBox() { return net::Gbk(ui::names::main::kUserNameBox); }
+inline const std::string& PasswordBox() { return net::Gbk(ui::names::main::kPasswordBox); }
+inline const std::string& LoginButton() { return net::Gbk(ui::names::main::kLoginButton); }
+inline const std::string& RegisterButton() { return net::Gbk(ui::names::main::kRegisterButton); }
+inline const std::string& MemberPanel() { return net::Gbk(ui::names::main::kMemberPanel); }
+inline const std::string& NicknameLabel() { return net::Gbk(ui::names::main::kNicknameLabel); }
+inline const std::string& PointsLabel() { return net::Gbk(ui::names::main::kPointsLabel); }
+inline const std::string& CapacityLabel() { return net::Gbk(ui::names::main::kCapacityLabel); }
+inline const std::string& TypeLabel() { return net::Gbk(ui::names::main::kTypeLabel); }
+inline const std::string& ShelfLabel() { return net::Gbk(ui::names::main::kShelfLabel); }
+inline const std::string& LogoutLabel() { return net::Gbk(ui::names::main::kLogoutLabel); }
 
 // Bookshelf window.
-inline const std::string& ShelfList() { return net::Gbk("超级列表框1"); }
-inline const std::string& CountLabel() { return net::Gbk("标签1"); }
-inline const std::string& ShelfMenu() { return net::Gbk("菜单"); }
+inline const std::string& ShelfList() { return net::Gbk(ui::names::shelf::kShelfList); }
+inline const std::string& CountLabel() { return net::Gbk(ui::names::shelf::kCountLabel); }
+inline const std::string& ShelfMenu() { return net::Gbk(ui::names::shelf::kMenu); }
 
 // Book window.
-inline const std::string& AddToShelfButton() { return net::Gbk("按钮1"); }
-inline const std::string& VoteButton() { return net::Gbk("按钮2"); }
-inline const std::string& TxtButton() { return net::Gbk("按钮3"); }
-inline const std::string& ChapterBrowser() { return net::Gbk("超文本浏览框1"); }
+inline const std::string& AddToShelfButton() {
+  return net::Gbk(ui::names::book::kAddToShelfButton);
+}
+inline const std::string& VoteButton() { return net::Gbk(ui::names::book::kVoteButton); }
+inline const std::string& TxtButton() { return net::Gbk(ui::names::book::kTxtButton); }
+inline const std::string& ChapterBrowser() { return net::Gbk(ui::names::book::kBrowser); }
 
 // Site addresses, under SiteBase.
 inline constexpr char kLoginPath[] = "/User/LoginCheck.aspx";

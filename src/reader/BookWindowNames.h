@@ -1,48 +1,52 @@
 #pragma once
-// Names and fixed texts of the book window that the reader's handlers use, as GBK.
+// Names and fixed texts of the book window that the reader's handlers use, as GBK. The window,
+// control and menu names are those of ui/ControlNames.h, which the layouts are built from.
 
 #include <string>
 
 #include "net/Gbk.h"
+#include "ui/ControlNames.h"
 
 namespace zorvik::reader::names {
 
-inline const std::string kBookWindow = "BookWindow";
+inline const std::string kBookWindow = ui::names::book::kWindow;
 
 // The reader: the chapter page and its navigation.
-inline const std::string& ReaderGroup() { return net::Gbk("分组框1"); }
-inline const std::string& PanelSwitch() { return net::Gbk("图片框1"); }
-inline const std::string& BackLabel() { return net::Gbk("返回简介1"); }
-inline const std::string& PreviousLabel() { return net::Gbk("上一章1"); }
-inline const std::string& NextLabel() { return net::Gbk("下一章1"); }
-inline const std::string& Browser() { return net::Gbk("超文本浏览框1"); }
+inline const std::string& ReaderGroup() { return net::Gbk(ui::names::book::kReaderGroup); }
+inline const std::string& PanelSwitch() { return net::Gbk(ui::names::book::kPanelSwitch); }
+inline const std::string& BackLabel() { return net::Gbk(ui::names::book::kBackLabel); }
+inline const std::string& PreviousLabel() { return net::Gbk(ui::names::book::kPreviousLabel); }
+inline const std::string& NextLabel() { return net::Gbk(ui::names::book::kNextLabel); }
+inline const std::string& Browser() { return net::Gbk(ui::names::book::kBrowser); }
 // The ticker strip and the side panel with the chapter list.
-inline const std::string& TickerStrip() { return net::Gbk("画板1"); }
-inline const std::string& SidePanel() { return net::Gbk("分组框2"); }
-inline const std::string& ListLoading() { return net::Gbk("加载中_"); }
-inline const std::string& ChapterList() { return net::Gbk("超级列表框1"); }
-inline const std::string& ReloadList() { return net::Gbk("更新章节_"); }
-inline const std::string& DownloadAgain() { return net::Gbk("重新下载_"); }
+inline const std::string& TickerStrip() { return net::Gbk(ui::names::book::kTickerStrip); }
+inline const std::string& SidePanel() { return net::Gbk(ui::names::book::kSidePanel); }
+inline const std::string& ListLoading() { return net::Gbk(ui::names::book::kListLoading); }
+inline const std::string& ChapterList() { return net::Gbk(ui::names::book::kChapterList); }
+inline const std::string& ReloadList() { return net::Gbk(ui::names::book::kReloadList); }
+inline const std::string& DownloadAgain() { return net::Gbk(ui::names::book::kDownloadAgain); }
 // The book information.
-inline const std::string& InfoGroup() { return net::Gbk("分组框3"); }
-inline const std::string& InfoLoading() { return net::Gbk("加载中_1"); }
-inline const std::string& Bookmark() { return net::Gbk("最近阅读_"); }
-inline const std::string& LatestChapter() { return net::Gbk("最新章节_"); }
-inline const std::string& UpdateTime() { return net::Gbk("更新时间_"); }
-inline const std::string& Status() { return net::Gbk("小说状态_"); }
-inline const std::string& Words() { return net::Gbk("字数统计_"); }
-inline const std::string& Collections() { return net::Gbk("收藏量_"); }
-inline const std::string& Recommends() { return net::Gbk("推荐量_"); }
-inline const std::string& Reads() { return net::Gbk("阅读量_"); }
-inline const std::string& Introduction() { return net::Gbk("小说内容_"); }
-inline const std::string& Cover() { return net::Gbk("书籍封面_"); }
-inline const std::string& Author() { return net::Gbk("作者_"); }
-inline const std::string& Title() { return net::Gbk("书名_"); }
+inline const std::string& InfoGroup() { return net::Gbk(ui::names::book::kInfoGroup); }
+inline const std::string& InfoLoading() { return net::Gbk(ui::names::book::kInfoLoading); }
+inline const std::string& Bookmark() { return net::Gbk(ui::names::book::kBookmark); }
+inline const std::string& LatestChapter() { return net::Gbk(ui::names::book::kLatestChapter); }
+inline const std::string& UpdateTime() { return net::Gbk(ui::names::book::kUpdateTime); }
+inline const std::string& Status() { return net::Gbk(ui::names::book::kStatus); }
+inline const std::string& Words() { return net::Gbk(ui::names::book::kWords); }
+inline const std::string& Collections() { return net::Gbk(ui::names::book::kCollections); }
+inline const std::string& Recommends() { return net::Gbk(ui::names::book::kRecommends); }
+inline const std::string& Reads() { return net::Gbk(ui::names::book::kReads); }
+inline const std::string& Introduction() { return net::Gbk(ui::names::book::kIntroduction); }
+inline const std::string& Cover() { return net::Gbk(ui::names::book::kCover); }
+inline const std::string& Author() { return net::Gbk(ui::names::book::kAuthor); }
+inline const std::string& Title() { return net::Gbk(ui::names::book::kTitle); }
 // The pop-up menu of a right click in the page, and its items by place.
-inline const std::string& AddToShelfButton() { return net::Gbk("按钮1"); }
-inline const std::string& VoteButton() { return net::Gbk("按钮2"); }
-inline const std::string& TxtButton() { return net::Gbk("按钮3"); }
-inline const std::string& PageMenu() { return net::Gbk("菜单"); }
+inline const std::string& AddToShelfButton() {
+  return net::Gbk(ui::names::book::kAddToShelfButton);
+}
+inline const std::string& VoteButton() { return net::Gbk(ui::names::book::kVoteButton); }
+inline const std::string& TxtButton() { return net::Gbk(ui::names::book::kTxtButton); }
+inline const std::string& PageMenu() { return net::Gbk(ui::names::book::kPageMenu); }
 inline constexpr int kSetBookmarkItem = 0;
 inline constexpr int kPreviousItem = 1;
 inline constexpr int kNextItem = 2;

@@ -1,21 +1,32 @@
 #pragma once
 // Names, addresses and fixed texts of the tickers, the announcement and the update check, as
-// GBK. Both windows name their ticker controls alike.
+// GBK. Both windows name their ticker controls alike. The window and control names are those of
+// ui/ControlNames.h, which the layouts are built from.
 
 #include <string>
+#include <string_view>
 
 #include "net/Gbk.h"
+#include "ui/ControlNames.h"
 
 namespace zorvik::service::names {
 
-inline const std::string kMainWindow = "MainWindow";
-inline const std::string kBookWindow = "BookWindow";
+inline const std::string kMainWindow = ui::names::main::kWindow;
+inline const std::string kBookWindow = ui::names::book::kWindow;
 
-inline const std::string& TickerText() { return net::Gbk("消息标签"); }
-inline const std::string& WaitTimer() { return net::Gbk("消息等待时钟"); }
-inline const std::string& DisplayTimer() { return net::Gbk("消息显示时钟"); }
-inline const std::string& SlideTimer() { return net::Gbk("消息滑动时钟"); }
-inline const std::string& Announcement() { return net::Gbk("公告"); }
+inline const std::string& TickerText() { return net::Gbk(ui::names::main::kTickerText); }
+inline const std::string& WaitTimer() { return net::Gbk(ui::names::main::kWaitTimer); }
+inline const std::string& DisplayTimer() { return net::Gbk(ui::names::main::kDisplayTimer); }
+inline const std::string& SlideTimer() { return net::Gbk(ui::names::main::kSlideTimer); }
+inline const std::string& Announcement() { return net::Gbk(ui::names::main::kAnnouncement); }
+
+// The ticker names above are the main window's and serve the book window as well.
+static_assert(std::string_view(ui::names::main::kTickerText) == ui::names::book::kTickerText &&
+                  std::string_view(ui::names::main::kWaitTimer) == ui::names::book::kWaitTimer &&
+                  std::string_view(ui::names::main::kDisplayTimer) ==
+                      ui::names::book::kDisplayTimer &&
+                  std::string_view(ui::names::main::kSlideTimer) == ui::names::book::kSlideTimer,
+              "both windows name their ticker controls alike");
 
 // Paths under the service host.
 inline constexpr char kAnnouncementText[] = "/ad/pagewisp/gg1.txt";

@@ -1,9 +1,12 @@
 // The four window layouts, control by control in creation order. Texts are written in UTF-8
-// here and kept as GBK.
+// here and kept as GBK. The windows, and the controls and menus that handlers address, take
+// their names from ControlNames.h, which the handlers' names come from too; the other controls
+// keep their name here.
 
 #include <initializer_list>
 
 #include "net/Gbk.h"
+#include "ui/ControlNames.h"
 #include "ui/Layout.h"
 
 namespace zorvik::ui {
@@ -75,20 +78,22 @@ WindowLayout Window(const char* name, int left, int top, int width, int height, 
 const char kTickerLink[] = "{ServiceBase}/?pagewisp";
 
 WindowLayout MainWindow() {
+  using namespace names::main;
   // The caption is set by the creation handler.
-  WindowLayout w = Window("MainWindow", 50, 50, 880, 650, "", false);
+  WindowLayout w = Window(kWindow, 50, 50, 880, 650, "", false);
   w.controls = {
       // Top bar: ticker timers and strip, search field.
       Ctl(K::GroupBox, "分组框1", "", 8, 8, 856, 48),
-      Ctl(K::Timer, "消息等待时钟", "分组框1", 8, 8, 32, 16),
-      Ctl(K::Timer, "消息显示时钟", "分组框1", 40, 8, 32, 16),
-      Ctl(K::Timer, "消息滑动时钟", "分组框1", 72, 8, 32, 16),
+      Ctl(K::Timer, kWaitTimer, "分组框1", 8, 8, 32, 16),
+      Ctl(K::Timer, kDisplayTimer, "分组框1", 40, 8, 32, 16),
+      Ctl(K::Timer, kSlideTimer, "分组框1", 72, 8, 32, 16),
       Ctl(K::Canvas, "画板1", "分组框1", 440, 16, 408, 20),
-      Ctl(K::LinkBox, "消息标签", "画板1", 0, 2, 408, 20, "文字广告位联系Zorvik").Link(kTickerLink),
+      Ctl(K::LinkBox, kTickerText, "画板1", 0, 2, 408, 20, "文字广告位联系Zorvik")
+          .Link(kTickerLink),
       Ctl(K::PictureBox, "图片框2", "分组框1", 16, 12, 30, 30).Picture(kPictureClosedBook),
       Ctl(K::PictureBox, "图片框1", "分组框1", 59, 12, 282, 30).Picture(kPictureSearchFrame),
-      Ctl(K::EditBox, "编辑框1", "图片框1", 7, 5, 270, 20),
-      Ctl(K::Button, "按钮1", "分组框1", 349, 14, 80, 24, "搜  索"),
+      Ctl(K::EditBox, kSearchBox, "图片框1", 7, 5, 270, 20),
+      Ctl(K::Button, kSearchButton, "分组框1", 349, 14, 80, 24, "搜  索"),
       // Categories.
       Ctl(K::GroupBox, "分组框2", "", 8, 56, 168, 176),
       Ctl(K::Label, "标签2", "分组框2", 16, 16, 64, 16, "分类阅读："),
@@ -116,119 +121,124 @@ WindowLayout MainWindow() {
       // Member panel: login controls, covered by the member information once shown.
       Ctl(K::GroupBox, "分组框5", "", 8, 440, 168, 168),
       Ctl(K::Label, "标签3", "分组框5", 16, 16, 64, 16, "用户中心："),
-      Ctl(K::EditBox, "用户名_", "分组框5", 16, 40, 128, 20),
-      Ctl(K::PasswordBox, "密码_", "分组框5", 16, 72, 128, 20),
-      Ctl(K::Button, "登陆_", "分组框5", 8, 112, 56, 24, "登  陆"),
-      Ctl(K::Button, "按钮2", "分组框5", 96, 112, 56, 24, "注册"),
-      Ctl(K::GroupBox, "会员信息", "分组框5", 0, 0, 168, 168).Hidden(),
-      Ctl(K::Label, "标签1", "会员信息", 16, 16, 64, 16, "会员信息："),
-      Ctl(K::Label, "标签4", "会员信息", 12, 40, 56, 16, "会员昵称："),
-      Ctl(K::Label, "会员昵称_", "会员信息", 80, 40, 72, 16, "Loading..."),
-      Ctl(K::Label, "标签5", "会员信息", 12, 62, 56, 16, "会员积分："),
-      Ctl(K::Label, "会员积分_", "会员信息", 80, 62, 72, 16, "Loading..."),
-      Ctl(K::Label, "标签7", "会员信息", 12, 87, 56, 16, "可藏书数："),
-      Ctl(K::Label, "可藏书数_", "会员信息", 80, 87, 72, 16, "Loading..."),
-      Ctl(K::Label, "标签6", "会员信息", 12, 109, 56, 16, "会员类型："),
-      Ctl(K::Label, "会员类型_", "会员信息", 80, 109, 72, 16, "Loading..."),
-      Ctl(K::Label, "我的书架_", "会员信息", 14, 137, 48, 16, "我的书架").Hand(),
-      Ctl(K::Label, "退出登陆_", "会员信息", 88, 137, 48, 16, "退出登陆").Hand(),
+      Ctl(K::EditBox, kUserNameBox, "分组框5", 16, 40, 128, 20),
+      Ctl(K::PasswordBox, kPasswordBox, "分组框5", 16, 72, 128, 20),
+      Ctl(K::Button, kLoginButton, "分组框5", 8, 112, 56, 24, "登  陆"),
+      Ctl(K::Button, kRegisterButton, "分组框5", 96, 112, 56, 24, "注册"),
+      Ctl(K::GroupBox, kMemberPanel, "分组框5", 0, 0, 168, 168).Hidden(),
+      Ctl(K::Label, "标签1", kMemberPanel, 16, 16, 64, 16, "会员信息："),
+      Ctl(K::Label, "标签4", kMemberPanel, 12, 40, 56, 16, "会员昵称："),
+      Ctl(K::Label, kNicknameLabel, kMemberPanel, 80, 40, 72, 16, "Loading..."),
+      Ctl(K::Label, "标签5", kMemberPanel, 12, 62, 56, 16, "会员积分："),
+      Ctl(K::Label, kPointsLabel, kMemberPanel, 80, 62, 72, 16, "Loading..."),
+      Ctl(K::Label, "标签7", kMemberPanel, 12, 87, 56, 16, "可藏书数："),
+      Ctl(K::Label, kCapacityLabel, kMemberPanel, 80, 87, 72, 16, "Loading..."),
+      Ctl(K::Label, "标签6", kMemberPanel, 12, 109, 56, 16, "会员类型："),
+      Ctl(K::Label, kTypeLabel, kMemberPanel, 80, 109, 72, 16, "Loading..."),
+      Ctl(K::Label, kShelfLabel, kMemberPanel, 14, 137, 48, 16, "我的书架").Hand(),
+      Ctl(K::Label, kLogoutLabel, kMemberPanel, 88, 137, 48, 16, "退出登陆").Hand(),
       // The book list with its paging controls; the caption is set by the catalogue handlers.
-      Ctl(K::GroupBox, "分组框3", "", 184, 56, 680, 552),
-      Ctl(K::ListView, "超级列表框1", "分组框3", 8, 16, 664, 504)
+      Ctl(K::GroupBox, kListGroup, "", 184, 56, 680, 552),
+      Ctl(K::ListView, kBookList, kListGroup, 8, 16, 664, 504)
           .Column("文章名称", 150)
           .Column("最新章节", 310)
           .Column("作者", 100)
           .Column("更新时间", 100, Align::Centre)
           .Column("id", 0),
-      Ctl(K::PictureBox, "加载中_", "分组框3", 224, 184, 171, 50)
+      Ctl(K::PictureBox, kLoadingPanel, kListGroup, 224, 184, 171, 50)
           .Hidden()
           .Picture(kPictureLoadingPanel),
-      Ctl(K::TransparentLabel, "透明标签1", "加载中_", 48, 16, 80, 16, "加载中。。。"),
-      Ctl(K::Label, "首页_", "分组框3", 16, 528, 24, 16, "首页").Hand(),
-      Ctl(K::Label, "上一页_", "分组框3", 48, 528, 35, 16, "上一页").Hand(),
-      Ctl(K::Label, "下一页_", "分组框3", 96, 528, 35, 16, "下一页").Hand(),
-      Ctl(K::Label, "最后页_", "分组框3", 144, 528, 35, 16, "最后页").Hand(),
-      Ctl(K::EditBox, "编辑框2", "分组框3", 191, 526, 35, 20),
-      Ctl(K::Button, "GO_", "分组框3", 237, 529, 32, 16, "GO"),
-      Ctl(K::Label, "页码_", "分组框3", 280, 528, 56, 16),
-      Ctl(K::LinkBox, "公告", "分组框3", 352, 528, 320, 16),
+      Ctl(K::TransparentLabel, "透明标签1", kLoadingPanel, 48, 16, 80, 16, "加载中。。。"),
+      Ctl(K::Label, kFirstPage, kListGroup, 16, 528, 24, 16, "首页").Hand(),
+      Ctl(K::Label, kPreviousPage, kListGroup, 48, 528, 35, 16, "上一页").Hand(),
+      Ctl(K::Label, kNextPage, kListGroup, 96, 528, 35, 16, "下一页").Hand(),
+      Ctl(K::Label, kLastPage, kListGroup, 144, 528, 35, 16, "最后页").Hand(),
+      Ctl(K::EditBox, kPageBox, kListGroup, 191, 526, 35, 20),
+      Ctl(K::Button, kGoButton, kListGroup, 237, 529, 32, 16, "GO"),
+      Ctl(K::Label, kPageText, kListGroup, 280, 528, 56, 16),
+      Ctl(K::LinkBox, kAnnouncement, kListGroup, 352, 528, 320, 16),
   };
   return w;
 }
 
 WindowLayout BookWindow() {
+  using namespace names::book;
   // The caption stays empty until the book information has loaded.
-  WindowLayout w = Window("BookWindow", 50, 50, 757, 586, "", true);
+  WindowLayout w = Window(kWindow, 50, 50, 757, 586, "", true);
   w.controls = {
       // The reader; once shown it covers the book information.
-      Ctl(K::GroupBox, "分组框1", "", 8, 8, 512, 528).Hidden(),
-      Ctl(K::PictureBox, "图片框1", "分组框1", 489, 510, 16, 13).Picture(kPictureChevronsRight),
-      Ctl(K::TransparentLabel, "透明标签5", "分组框1", 373, 508, 115, 18, "隐藏窗口：Shift + Z")
+      Ctl(K::GroupBox, kReaderGroup, "", 8, 8, 512, 528).Hidden(),
+      Ctl(K::PictureBox, kPanelSwitch, kReaderGroup, 489, 510, 16, 13)
+          .Picture(kPictureChevronsRight),
+      Ctl(K::TransparentLabel, "透明标签5", kReaderGroup, 373, 508, 115, 18, "隐藏窗口：Shift + Z")
           .Hidden(),
-      Ctl(K::TransparentLabel, "返回简介1", "分组框1", 182, 508, 88, 16, "返回简介(Enter)").Hand(),
-      Ctl(K::TransparentLabel, "上一章1", "分组框1", 98, 508, 64, 16, "(←)上一章").Hand(),
-      Ctl(K::TransparentLabel, "下一章1", "分组框1", 290, 508, 64, 16, "下一章(→)").Hand(),
-      Ctl(K::BrowserBox, "超文本浏览框1", "分组框1", 8, 16, 496, 488),
+      Ctl(K::TransparentLabel, kBackLabel, kReaderGroup, 182, 508, 88, 16, "返回简介(Enter)")
+          .Hand(),
+      Ctl(K::TransparentLabel, kPreviousLabel, kReaderGroup, 98, 508, 64, 16, "(←)上一章").Hand(),
+      Ctl(K::TransparentLabel, kNextLabel, kReaderGroup, 290, 508, 64, 16, "下一章(→)").Hand(),
+      Ctl(K::BrowserBox, kBrowser, kReaderGroup, 8, 16, 496, 488),
       // Ticker.
-      Ctl(K::Canvas, "画板1", "", 528, 16, 216, 20),
-      Ctl(K::LinkBox, "消息标签", "画板1", 0, 0, 208, 20, "文字广告位联系Zorvik").Link(kTickerLink),
-      Ctl(K::Timer, "消息滑动时钟", "", 80, 552, 32, 16),
-      Ctl(K::Timer, "消息显示时钟", "", 48, 552, 32, 16),
-      Ctl(K::Timer, "消息等待时钟", "", 16, 552, 32, 16),
+      Ctl(K::Canvas, kTickerStrip, "", 528, 16, 216, 20),
+      Ctl(K::LinkBox, kTickerText, kTickerStrip, 0, 0, 208, 20, "文字广告位联系Zorvik")
+          .Link(kTickerLink),
+      Ctl(K::Timer, kSlideTimer, "", 80, 552, 32, 16),
+      Ctl(K::Timer, kDisplayTimer, "", 48, 552, 32, 16),
+      Ctl(K::Timer, kWaitTimer, "", 16, 552, 32, 16),
       // Side panel: the chapter list.
-      Ctl(K::GroupBox, "分组框2", "", 528, 48, 216, 488, "章节列表"),
-      Ctl(K::PictureBox, "加载中_", "分组框2", 24, 144, 171, 50)
+      Ctl(K::GroupBox, kSidePanel, "", 528, 48, 216, 488, "章节列表"),
+      Ctl(K::PictureBox, kListLoading, kSidePanel, 24, 144, 171, 50)
           .Hidden()
           .Picture(kPictureLoadingPanel),
-      Ctl(K::TransparentLabel, "透明标签1", "加载中_", 24, 16, 128, 16, "正在下载最新章节..."),
-      Ctl(K::ListView, "超级列表框1", "分组框2", 4, 14, 207, 450)
+      Ctl(K::TransparentLabel, "透明标签1", kListLoading, 24, 16, 128, 16, "正在下载最新章节..."),
+      Ctl(K::ListView, kChapterList, kSidePanel, 4, 14, 207, 450)
           .Column("章节名", 200)
           .Column("地址", 0),
-      Ctl(K::TransparentLabel, "更新章节_", "分组框2", 155, 468, 48, 16, "更新章节").Hand(),
-      Ctl(K::TransparentLabel, "重新下载_", "分组框2", 12, 468, 48, 16, "重新下载").Hand(),
+      Ctl(K::TransparentLabel, kReloadList, kSidePanel, 155, 468, 48, 16, "更新章节").Hand(),
+      Ctl(K::TransparentLabel, kDownloadAgain, kSidePanel, 12, 468, 48, 16, "重新下载").Hand(),
       // Book information.
-      Ctl(K::GroupBox, "分组框3", "", 8, 8, 512, 528, "文章信息"),
-      Ctl(K::PictureBox, "加载中_1", "分组框3", 160, 200, 171, 50)
+      Ctl(K::GroupBox, kInfoGroup, "", 8, 8, 512, 528, "文章信息"),
+      Ctl(K::PictureBox, kInfoLoading, kInfoGroup, 160, 200, 171, 50)
           .Hidden()
           .Picture(kPictureLoadingPanel),
-      Ctl(K::TransparentLabel, "透明标签2", "加载中_1", 24, 16, 128, 16, "正在加载小说信息..."),
-      Ctl(K::Button, "按钮3", "分组框3", 208, 488, 88, 24, "TXT全文下载"),
-      Ctl(K::Button, "按钮2", "分组框3", 112, 488, 72, 24, "推荐投票"),
-      Ctl(K::Button, "按钮1", "分组框3", 24, 488, 72, 24, "放入书架"),
-      Ctl(K::Label, "标签8", "分组框3", 16, 456, 96, 16, "最近阅读(书签)："),
-      Ctl(K::Label, "最近阅读_", "分组框3", 120, 456, 376, 16),
-      Ctl(K::Label, "标签2", "分组框3", 16, 424, 56, 16, "最新章节："),
-      Ctl(K::Label, "最新章节_", "分组框3", 80, 424, 416, 16),
-      Ctl(K::Label, "标签1", "分组框3", 16, 392, 56, 16, "更新时间："),
-      Ctl(K::Label, "更新时间_", "分组框3", 80, 392, 128, 16),
-      Ctl(K::Label, "小说状态_", "分组框3", 80, 160, 64, 16),
-      Ctl(K::Label, "字数统计_", "分组框3", 248, 128, 64, 16),
-      Ctl(K::Label, "收藏量_", "分组框3", 88, 128, 64, 16),
-      Ctl(K::Label, "推荐量_", "分组框3", 256, 88, 64, 16),
-      Ctl(K::Label, "阅读量_", "分组框3", 88, 88, 64, 16),
-      Ctl(K::MultiLineEditBox, "小说内容_", "分组框3", 7, 185, 496, 191,
+      Ctl(K::TransparentLabel, "透明标签2", kInfoLoading, 24, 16, 128, 16, "正在加载小说信息..."),
+      Ctl(K::Button, kTxtButton, kInfoGroup, 208, 488, 88, 24, "TXT全文下载"),
+      Ctl(K::Button, kVoteButton, kInfoGroup, 112, 488, 72, 24, "推荐投票"),
+      Ctl(K::Button, kAddToShelfButton, kInfoGroup, 24, 488, 72, 24, "放入书架"),
+      Ctl(K::Label, "标签8", kInfoGroup, 16, 456, 96, 16, "最近阅读(书签)："),
+      Ctl(K::Label, kBookmark, kInfoGroup, 120, 456, 376, 16),
+      Ctl(K::Label, "标签2", kInfoGroup, 16, 424, 56, 16, "最新章节："),
+      Ctl(K::Label, kLatestChapter, kInfoGroup, 80, 424, 416, 16),
+      Ctl(K::Label, "标签1", kInfoGroup, 16, 392, 56, 16, "更新时间："),
+      Ctl(K::Label, kUpdateTime, kInfoGroup, 80, 392, 128, 16),
+      Ctl(K::Label, kStatus, kInfoGroup, 80, 160, 64, 16),
+      Ctl(K::Label, kWords, kInfoGroup, 248, 128, 64, 16),
+      Ctl(K::Label, kCollections, kInfoGroup, 88, 128, 64, 16),
+      Ctl(K::Label, kRecommends, kInfoGroup, 256, 88, 64, 16),
+      Ctl(K::Label, kReads, kInfoGroup, 88, 88, 64, 16),
+      Ctl(K::MultiLineEditBox, kIntroduction, kInfoGroup, 7, 185, 496, 191,
           "【内容介绍】\r\n\r\n    "),
-      Ctl(K::Label, "标签7", "分组框3", 16, 160, 56, 16, "小说状态："),
-      Ctl(K::Label, "标签6", "分组框3", 184, 128, 56, 16, "字数统计："),
-      Ctl(K::Label, "标签5", "分组框3", 200, 88, 56, 16, "推荐量："),
-      Ctl(K::Label, "标签4", "分组框3", 32, 128, 48, 16, "收藏量："),
-      Ctl(K::Label, "标签3", "分组框3", 32, 88, 48, 16, "阅读量："),
-      Ctl(K::PictureBox, "书籍封面_", "分组框3", 376, 16, 105, 130),
-      Ctl(K::Label, "作者_", "分组框3", 208, 56, 96, 16),
-      Ctl(K::Label, "书名_", "分组框3", 24, 32, 176, 16),
+      Ctl(K::Label, "标签7", kInfoGroup, 16, 160, 56, 16, "小说状态："),
+      Ctl(K::Label, "标签6", kInfoGroup, 184, 128, 56, 16, "字数统计："),
+      Ctl(K::Label, "标签5", kInfoGroup, 200, 88, 56, 16, "推荐量："),
+      Ctl(K::Label, "标签4", kInfoGroup, 32, 128, 48, 16, "收藏量："),
+      Ctl(K::Label, "标签3", kInfoGroup, 32, 88, 48, 16, "阅读量："),
+      Ctl(K::PictureBox, kCover, kInfoGroup, 376, 16, 105, 130),
+      Ctl(K::Label, kAuthor, kInfoGroup, 208, 56, 96, 16),
+      Ctl(K::Label, kTitle, kInfoGroup, 24, 32, 176, 16),
   };
-  w.menus = {Menu("菜单", {"设置书签", "上一章", "下一章", "关于"})};
+  w.menus = {Menu(kPageMenu, {"设置书签", "上一章", "下一章", "关于"})};
   return w;
 }
 
 WindowLayout BookshelfWindow() {
-  WindowLayout w = Window("BookshelfWindow", 50, 50, 779, 468, "书架", false);
+  using namespace names::shelf;
+  WindowLayout w = Window(kWindow, 50, 50, 779, 468, "书架", false);
   w.controls = {
       // The loading sign stays hidden for the window's whole life.
       Ctl(K::PictureBox, "图片框1", "", 216, 168, 200, 32).Hidden().Picture(kPictureLoadingPanel),
       Ctl(K::TransparentLabel, "透明标签1", "图片框1", 40, 8, 160, 16, "正在加载中,请稍等..."),
       Ctl(K::GroupBox, "分组框1", "", 8, 8, 760, 424, "书架"),
-      Ctl(K::ListView, "超级列表框1", "分组框1", 8, 16, 744, 376)
+      Ctl(K::ListView, kShelfList, "分组框1", 8, 16, 744, 376)
           .Column("序号", 40)
           .Column("书名", 150)
           .Column("最新章节", 230)
@@ -236,15 +246,16 @@ WindowLayout BookshelfWindow() {
           .Column("更新时间", 100)
           .Column("最近阅读", 150)
           .Column("bookID", 0),
-      Ctl(K::Label, "标签1", "分组框1", 8, 400, 240, 16),
+      Ctl(K::Label, kCountLabel, "分组框1", 8, 400, 240, 16),
   };
-  w.menus = {Menu("菜单", {"删除此书"})};
+  w.menus = {Menu(kMenu, {"删除此书"})};
   return w;
 }
 
 WindowLayout StripeCanvasWindow() {
+  using namespace names::stripe;
   // Never shown: it only lends its canvas to the striped list background.
-  WindowLayout w = Window("StripeCanvasWindow", 50, 50, 26, 71, "", false);
+  WindowLayout w = Window(kWindow, 50, 50, 26, 71, "", false);
   w.hidden = true;
   w.controls = {Ctl(K::Canvas, "画板", "", 8, 8, 5, 50)};
   return w;

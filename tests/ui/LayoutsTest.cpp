@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "net/Gbk.h"
+#include "ui/ControlNames.h"
 #include "ui/Layout.h"
 
 namespace zorvik::ui {
@@ -418,6 +420,43 @@ TEST(Layouts, TickerLinksNameTheServiceBase) {
     EXPECT_EQ(ticker->link, "{ServiceBase}/?pagewisp") << window;
   }
   EXPECT_EQ(FindControl(*FindLayout("MainWindow"), Gbk("公告"))->link, "");
+}
+
+// The names handlers address, as ControlNames.h declares them for each window of the layouts.
+struct DeclaredNames {
+  const char* window;
+  std::span<const char* const> names;
+};
+const DeclaredNames kDeclaredNames[] = {
+    {names::main::kWindow, names::main::kAll},
+    {names::book::kWindow, names::book::kAll},
+    {names::shelf::kWindow, names::shelf::kAll},
+    {names::stripe::kWindow, {}},
+};
+
+TEST(Layouts, EveryWindowHasItsDeclaredNames) {
+  std::vector<std::string> declared;
+  for (const DeclaredNames& d : kDeclaredNames) declared.push_back(d.window);
+  std::vector<std::string> laidOut;
+  for (const WindowLayout& w : AllLayouts()) laidOut.push_back(w.name);
+  EXPECT_EQ(declared, laidOut);
+}
+
+TEST(Layouts, EveryDeclaredNameIsAControlOrMenuOfItsWindow) {
+  for (const DeclaredNames& d : kDeclaredNames) {
+    SCOPED_TRACE(d.window);
+    const WindowLayout* window = FindLayout(d.window);
+    ASSERT_NE(window, nullptr);
+    std::set<std::string> seen;
+    for (const char* name : d.names) {
+      SCOPED_TRACE(name);
+      const std::string& gbk = Gbk(name);
+      const bool isMenu =
+          std::ranges::any_of(window->menus, [&gbk](const MenuLayout& m) { return m.name == gbk; });
+      EXPECT_TRUE(FindControl(*window, gbk) != nullptr || isMenu);
+      EXPECT_TRUE(seen.insert(gbk).second) << "declared once";
+    }
+  }
 }
 
 TEST(Layouts, ResolveLinkReplacesTheServiceBaseField) {
