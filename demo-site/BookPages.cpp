@@ -2,11 +2,11 @@
 
 #include "Chrome.h"
 #include "Covers.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 
-using net::Gbk;
+using text::Gbk;
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <set>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 namespace {
 
-using net::Gbk;
+using text::Gbk;
 
 // The site's clock stands still at 2026-12-12 20:00, so pages never change between runs.
 constexpr long long kClockDays = 20799;  // days from 1970-01-01 to 2026-12-12
@@ -173,7 +173,7 @@ std::string Catalogue::ChapterTitle(const Book& book, int n) const {
   const std::string& c = Clause(rng);
   int have = static_cast<int>(c.size() / 2);
   int len = rng.Between(2, have < 4 ? have : 4);
-  return Gbk("第") + net::Utf8ToGbk(ChineseNumber(n)) + Gbk("章 ") +
+  return Gbk("第") + text::Utf8ToGbk(ChineseNumber(n)) + Gbk("章 ") +
          Chars(c, rng.Between(0, have - len), len);
 }
 

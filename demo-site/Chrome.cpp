@@ -1,11 +1,11 @@
 #include "Chrome.h"
 
 #include "Catalogue.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 
-using net::Gbk;
+using text::Gbk;
 
 std::string PageHead(const std::string& pageTitle) {
   std::string s;

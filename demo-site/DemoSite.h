@@ -30,7 +30,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 
@@ -50,13 +50,18 @@ struct Faults {
   FaultTarget target = FaultTarget::kBoth;  // which host the faults above apply to
 };
 
+// The ports the demo site listens on by default, which the reader's own defaults point at.
+inline constexpr int kDefaultSitePort = 18631;
+inline constexpr int kDefaultServicePort = 18632;
+
 struct DemoSiteOptions {
   std::string host = "127.0.0.1";
   int sitePort = 0;     // 0: chosen by the system
   int servicePort = 0;  // 0: chosen by the system
   int books = 720;
   // The data-collection comment of the chapter lists, GBK; the reader's own by default.
-  std::string collectComment = app::Settings::Defaults().collectComment;
+  // The data-collection comment the site puts into its chapter lists (GBK): the site's own.
+  std::string collectComment = text::Gbk("<!--采集数据请加qq:800088088//-->");
   // Where tang300.u8 and song100.u8 are; generated text when they are missing.
   std::string poemFolder = "/usr/share/games/fortunes";
   // The version the update description offers; the reader's own is "1.0".

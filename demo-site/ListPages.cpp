@@ -4,12 +4,12 @@
 
 #include "Chrome.h"
 #include "Http.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 namespace {
 
-using net::Gbk;
+using text::Gbk;
 
 struct RankingInfo {
   int id;

@@ -1,11 +1,11 @@
 #include "MemberPages.h"
 
 #include "Chrome.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 
-using net::Gbk;
+using text::Gbk;
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <random>
 
 #include "TextSource.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 
-using net::Gbk;
+using text::Gbk;
 
 std::string CookieValue(const std::string& cookieHeader, const std::string& name) {
   size_t at = 0;

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "Chrome.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 
-using net::Gbk;
+using text::Gbk;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "ServiceHost.h"
 
 #include "Http.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 
-using net::Gbk;
+using text::Gbk;
 
 namespace {
 

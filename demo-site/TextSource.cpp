@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::demo {
 namespace {
@@ -86,7 +86,7 @@ void TextSource::ReadFortuneFile(const std::string& path) {
         size_t b = line.find("《");
         size_t e = line.find("》");
         if (b != std::string::npos && e != std::string::npos && e > b) {
-          std::string t = net::Utf8ToGbk(line.substr(b + 3, e - b - 3));
+          std::string t = text::Utf8ToGbk(line.substr(b + 3, e - b - 3));
           if (AllDoubleByte(t)) titles_.push_back(t);
         }
       }
@@ -94,17 +94,17 @@ void TextSource::ReadFortuneFile(const std::string& path) {
       continue;
     }
     if (line.empty()) continue;
-    std::string gbk = net::Utf8ToGbk(line);
+    std::string gbk = text::Utf8ToGbk(line);
     // Lines with characters GBK lacks, or with Latin text, are left out.
     if (AllDoubleByte(gbk) && gbk.size() >= 8) lines_.push_back(gbk);
   }
 }
 
 void TextSource::Generate() {
-  const std::string chars = net::Utf8ToGbk(kCommon);
+  const std::string chars = text::Utf8ToGbk(kCommon);
   const int n = static_cast<int>(chars.size() / 2);
-  const std::string comma = net::Utf8ToGbk("，");
-  const std::string stop = net::Utf8ToGbk("。");
+  const std::string comma = text::Utf8ToGbk("，");
+  const std::string stop = text::Utf8ToGbk("。");
   Random rng(20261213);
   auto clause = [&](int len) {
     std::string s;

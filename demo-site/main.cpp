@@ -8,7 +8,7 @@
 #include <string>
 
 #include "DemoSite.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
   using zorvik::demo::FaultTarget;
   zorvik::demo::DemoSiteOptions o;
-  o.sitePort = zorvik::app::kDemoSitePort;
-  o.servicePort = zorvik::app::kDemoServicePort;
+  o.sitePort = zorvik::demo::kDefaultSitePort;
+  o.servicePort = zorvik::demo::kDefaultServicePort;
 
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
       if (!intOption(o.books) || o.books < 1 || o.books > 9000) return Fail("bad --books (1-9000)");
     } else if (a == "--collect-comment") {
       if (!value(v)) return Fail("--collect-comment needs a text");
-      o.collectComment = zorvik::net::Utf8ToGbk(v);
+      o.collectComment = zorvik::text::Utf8ToGbk(v);
     } else if (a == "--poems") {
       if (!value(v)) return Fail("--poems needs a folder");
       o.poemFolder = v;

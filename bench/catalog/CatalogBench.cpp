@@ -7,7 +7,7 @@
 #include "catalog/CatalogHandlers.h"
 #include "catalog/MainWindowNames.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace {
@@ -16,18 +16,18 @@ using namespace zorvik;
 
 struct Reader {
   demo::DemoSite site;
-  app::Settings settings;
-  app::ProgramState state;
+  core::Settings settings;
+  core::ProgramState state;
   std::unique_ptr<ui::HeadlessWindowLayer> ui;
-  std::unique_ptr<app::Context> ctx;
+  std::unique_ptr<core::Context> ctx;
 
   Reader() {
     if (!site.Start()) throw std::runtime_error(site.Error());
-    settings = app::Settings::Defaults();
+    settings = core::Settings::Defaults();
     settings.siteBase = site.SiteBase();
     settings.serviceBase = site.ServiceBase();
     ui = std::make_unique<ui::HeadlessWindowLayer>(settings.serviceBase);
-    ctx = std::make_unique<app::Context>(app::Context{*ui, settings, state});
+    ctx = std::make_unique<core::Context>(core::Context{*ui, settings, state});
     catalog::Install(*ctx);
     ui->LoadWindow(catalog::names::kMainWindow);
     ui->WaitForWorkers();
@@ -47,7 +47,7 @@ void BM_BareFetchCategoryPage(benchmark::State& state) {
 
 void BM_CategoryLabelClick(benchmark::State& state) {
   Reader& r = Shared();
-  const std::string label = net::Gbk("玄幻魔法_");
+  const std::string label = text::Gbk("玄幻魔法_");
   for (auto _ : state) {
     r.ui->Click(catalog::names::kMainWindow, label);
     r.ui->WaitForWorkers();
@@ -65,7 +65,7 @@ void BM_BareFetchNextPage(benchmark::State& state) {
 
 void BM_PagingMoveNext(benchmark::State& state) {
   Reader& r = Shared();
-  const std::string next = net::Gbk("下一页_");
+  const std::string next = text::Gbk("下一页_");
   for (auto _ : state) {
     state.PauseTiming();
     r.state.currentPage = 1;

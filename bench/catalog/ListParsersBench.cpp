@@ -11,13 +11,13 @@
 #include "DemoSite.h"
 #include "ListPages.h"
 #include "catalog/ListParsers.h"
-#include "net/Gbk.h"
-#include "net/Patterns.h"
+#include "text/Gbk.h"
+#include "text/Patterns.h"
 
 namespace {
 
 using namespace zorvik;
-using net::Gbk;
+using text::Gbk;
 
 enum Kind { kCatalog, kRanking, kSearch };
 
@@ -150,7 +150,7 @@ void BM_MemmemScan(benchmark::State& state) {
 void BM_RowPattern(benchmark::State& state) {
   const Kind kind = static_cast<Kind>(state.range(0));
   const std::string page = RealPage(kind);
-  const net::Pattern pattern(RowPattern(kind));
+  const text::Pattern pattern(RowPattern(kind));
   for (auto _ : state) benchmark::DoNotOptimize(pattern.AllMatches(page));
   Report(state, page);
 }

@@ -18,8 +18,8 @@
 #include "member/MemberNames.h"
 #include "member/MemberParsers.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace {
@@ -30,10 +30,10 @@ using Clock = std::chrono::steady_clock;
 
 struct Reader {
   demo::DemoSite site;
-  app::Settings settings;
-  app::ProgramState state;
+  core::Settings settings;
+  core::ProgramState state;
   std::unique_ptr<ui::HeadlessWindowLayer> ui;
-  std::unique_ptr<app::Context> ctx;
+  std::unique_ptr<core::Context> ctx;
 
   Reader() {
     auto dir = std::filesystem::temp_directory_path() /
@@ -41,11 +41,11 @@ struct Reader {
     std::filesystem::create_directories(dir);
     net::SetCookieFile((dir / "cookies.txt").string());
     if (!site.Start()) throw std::runtime_error(site.Error());
-    settings = app::Settings::Defaults();
+    settings = core::Settings::Defaults();
     settings.siteBase = site.SiteBase();
     settings.serviceBase = site.ServiceBase();
     ui = std::make_unique<ui::HeadlessWindowLayer>(settings.serviceBase);
-    ctx = std::make_unique<app::Context>(app::Context{*ui, settings, state});
+    ctx = std::make_unique<core::Context>(core::Context{*ui, settings, state});
     member::Install(*ctx);
     ui->LoadWindow(kMainWindow);
   }
@@ -69,7 +69,7 @@ void Report(benchmark::State& state, double bare, double handlers) {
 
 // The user's name and password typed in, and no login left from the turn before.
 void ReadyToLogIn(Reader& r) {
-  net::ForgetCookies(net::UrlHost(r.settings.siteBase));
+  net::ForgetCookies(text::UrlHost(r.settings.siteBase));
   r.ui->SetText(kMainWindow, UserNameBox(), "demo");
   r.ui->SetText(kMainWindow, PasswordBox(), "demo1234");
 }

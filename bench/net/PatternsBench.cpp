@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "net/PageFixtures.h"
-#include "net/Patterns.h"
+#include "text/Patterns.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ void Report(benchmark::State& state, const std::string& page) {
 
 void BM_CatalogPage(benchmark::State& state) {
   const std::string page = zorvik::test::CatalogPage();
-  zorvik::net::Pattern pattern(zorvik::test::kCatalogRowPattern);
+  zorvik::text::Pattern pattern(zorvik::test::kCatalogRowPattern);
   for (auto _ : state) benchmark::DoNotOptimize(pattern.AllMatches(page));
   Report(state, page);
 }
 
 void BM_ChapterList2000(benchmark::State& state) {
   const std::string page = zorvik::test::ChapterList(2000);
-  zorvik::net::Pattern pattern(zorvik::test::kChapterRowPattern);
+  zorvik::text::Pattern pattern(zorvik::test::kChapterRowPattern);
   for (auto _ : state) benchmark::DoNotOptimize(pattern.AllMatches(page));
   Report(state, page);
 }
@@ -41,7 +41,7 @@ void BM_MemmemScanCatalogPage(benchmark::State& state) {
 void BM_BrokenCatalogPage(benchmark::State& state) {
   const std::string page =
       zorvik::test::BrokenCatalogPage(static_cast<size_t>(state.range(0)) << 20);
-  zorvik::net::Pattern pattern(zorvik::test::kCatalogRowPattern);
+  zorvik::text::Pattern pattern(zorvik::test::kCatalogRowPattern);
   for (auto _ : state) benchmark::DoNotOptimize(pattern.AllMatches(page));
   Report(state, page);
 }
@@ -54,9 +54,9 @@ void BM_EngineLimit(benchmark::State& state) {
   const std::string xs(100000, 'x');
   const std::string nested = "z" + std::string(40, 'x');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(zorvik::net::Pattern("z|(x+x+)+y").AllMatches(nested));
-    benchmark::DoNotOptimize(zorvik::net::Pattern("(.*?)*y").AllMatches(xs));
-    benchmark::DoNotOptimize(zorvik::net::Pattern("x|(y+y+)+z").AllMatches(runs));
+    benchmark::DoNotOptimize(zorvik::text::Pattern("z|(x+x+)+y").AllMatches(nested));
+    benchmark::DoNotOptimize(zorvik::text::Pattern("(.*?)*y").AllMatches(xs));
+    benchmark::DoNotOptimize(zorvik::text::Pattern("x|(y+y+)+z").AllMatches(runs));
   }
 }
 

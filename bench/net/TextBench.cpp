@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace {
 
-using namespace zorvik::net;
+using namespace zorvik::text;
 
 // range(0): KiB of text; range(1): 0 ASCII, 1 GBK (double-byte characters between the
 // separators). A separator "," every 8 bytes.

@@ -15,7 +15,7 @@
 
 #include "ProcessMemory.h"
 #include "app/Program.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/qt/QtWindowLayer.h"
 
 namespace {
@@ -31,7 +31,7 @@ void DoubleClickRow(ui::qt::QtWindowLayer& ui, const std::string& window, const 
 
 void Drive(ui::WindowLayer& layer) {
   auto& ui = static_cast<ui::qt::QtWindowLayer&>(layer);
-  const std::string book = "BookWindow", list = net::Gbk("超级列表框1");
+  const std::string book = "BookWindow", list = text::Gbk("超级列表框1");
   auto* timer = new QTimer;
   struct State {
     int stage = 0;
@@ -48,7 +48,7 @@ void Drive(ui::WindowLayer& layer) {
         return;
       case 1:
         if (!ui.IsOpen(book) || ui.RowCount(book, list) == 0 ||
-            ui.Visible(book, net::Gbk("加载中_")))
+            ui.Visible(book, text::Gbk("加载中_")))
           return;
         // A reader looks at the list for a moment before choosing; half a second here.
         s->stage = 10;
@@ -57,7 +57,7 @@ void Drive(ui::WindowLayer& layer) {
       case 10:
         if (Clock::now() - s->clicked < std::chrono::milliseconds(500)) return;
         // The page's keys are not needed here: the load is what is timed.
-        ui.On(book, net::Gbk("超文本浏览框1"), ui::EventKind::DocumentComplete,
+        ui.On(book, text::Gbk("超文本浏览框1"), ui::EventKind::DocumentComplete,
               [s](const ui::Event&) {
                 s->loaded = Clock::now();
                 s->done = true;

@@ -24,10 +24,10 @@
 #include "Catalogue.h"
 #include "DemoSite.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
 #include "reader/BookWindowHandlers.h"
 #include "reader/BookWindowNames.h"
 #include "reader/ChapterList.h"
+#include "text/Gbk.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtWindowLayer.h"
 
@@ -79,10 +79,10 @@ class EventWatch final : public QObject {
 struct Bench {
   std::filesystem::path data;
   demo::DemoSite site;
-  app::Settings settings;
-  app::ProgramState state;
+  core::Settings settings;
+  core::ProgramState state;
   std::unique_ptr<ui::qt::QtWindowLayer> ui;
-  std::unique_ptr<app::Context> ctx;
+  std::unique_ptr<core::Context> ctx;
   int loads = 0;
   Clock::time_point loadedAt{};
   std::unique_ptr<QWebEngineView> bareView;  // the engine on its own, for the floor
@@ -93,12 +93,12 @@ struct Bench {
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     net::SetCookieFile((data / "cookies.txt").string());
     if (!site.Start()) throw std::runtime_error(site.Error());
-    settings = app::Settings::Defaults();
+    settings = core::Settings::Defaults();
     settings.siteBase = site.SiteBase();
     settings.serviceBase = site.ServiceBase();
     ui = std::make_unique<ui::qt::QtWindowLayer>(settings.serviceBase);
     // Fetches run off the window thread; nothing is processed inside them.
-    ctx = std::make_unique<app::Context>(app::Context{*ui, settings, state});
+    ctx = std::make_unique<core::Context>(core::Context{*ui, settings, state});
     reader::Install(*ctx);
   }
   ~Bench() {

@@ -26,16 +26,16 @@ using Clock = std::chrono::steady_clock;
 using catalog::names::kMainWindow;
 
 struct Reader {
-  app::Settings settings = app::Settings::Defaults();
-  app::ProgramState state;
+  core::Settings settings = core::Settings::Defaults();
+  core::ProgramState state;
   std::unique_ptr<ui::HeadlessWindowLayer> ui;
-  std::unique_ptr<app::Context> ctx;
+  std::unique_ptr<core::Context> ctx;
 
   explicit Reader(const demo::DemoSite& site) {
     settings.siteBase = site.SiteBase();
     settings.serviceBase = site.ServiceBase();
     ui = std::make_unique<ui::HeadlessWindowLayer>(settings.serviceBase);
-    ctx = std::make_unique<app::Context>(app::Context{*ui, settings, state});
+    ctx = std::make_unique<core::Context>(core::Context{*ui, settings, state});
     service::Install(*ctx);
     ui->LoadWindow(kMainWindow);
     state.currentListUrl = settings.siteBase + "/Book/ShowBookList.aspx?page=";

@@ -2,8 +2,8 @@
 // ticker as the book window will, and a book window opened at once beside the main window:
 // both tickers run. It runs until it is ended; measure-idle-tickers reads its processor time.
 
-#include "app/Context.h"
 #include "catalog/CatalogHandlers.h"
+#include "core/Context.h"
 #include "net/Fetch.h"
 #include "service/ServiceHandlers.h"
 #include "ui/qt/QtApplication.h"
@@ -15,10 +15,10 @@ int main(int argc, char** argv) {
   net::PreloadHttpLibrary();
   static int argcForQt = argc;
   auto application = ui::qt::MakeApplication(argcForQt, argv);
-  static const app::Settings settings = app::Settings::FromEnvironment();
-  static app::ProgramState state;
+  static const core::Settings settings = core::Settings::FromEnvironment();
+  static core::ProgramState state;
   auto* layer = new ui::qt::QtWindowLayer(settings.serviceBase);
-  static const app::Context ctx{*layer, settings, state};
+  static const core::Context ctx{*layer, settings, state};
 
   catalog::MainWindowHooks hooks;
   hooks.checkForUpdate = [] { service::CheckForUpdate(ctx); };

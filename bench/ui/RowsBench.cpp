@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtWindowLayer.h"
 
@@ -26,10 +26,10 @@ void WorkerAppendsRows(benchmark::State& state) {
   (void)app;
   zorvik::ui::qt::QtWindowLayer ui("http://127.0.0.1:9");
   ui.LoadWindow("MainWindow");
-  const std::string& list = zorvik::net::Gbk("超级列表框1");
-  const std::string cells[5] = {zorvik::net::Gbk("斗破苍穹"), zorvik::net::Gbk("第一千章 大结局"),
-                                zorvik::net::Gbk("天蚕土豆"), "09-12-13", "1024"};
-  const std::string& page = zorvik::net::Gbk("页码_");
+  const std::string& list = zorvik::text::Gbk("超级列表框1");
+  const std::string cells[5] = {zorvik::text::Gbk("斗破苍穹"), zorvik::text::Gbk("第一千章 大结局"),
+                                zorvik::text::Gbk("天蚕土豆"), "09-12-13", "1024"};
+  const std::string& page = zorvik::text::Gbk("页码_");
   const int rows = static_cast<int>(state.range(0));
   for (auto _ : state) {
     ui.ClearRows("MainWindow", list);

@@ -3,9 +3,11 @@
 #include <string_view>
 #include <utility>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 namespace zorvik::app {
+
+using namespace core;
 namespace {
 
 // The options every Qt application takes (QGuiApplication and QApplication). The desktop

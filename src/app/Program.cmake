@@ -2,7 +2,7 @@
 # the executable build/src/app/zorvik-reader.
 add_library(zorvik_app STATIC ${CMAKE_CURRENT_SOURCE_DIR}/Program.cpp)
 target_include_directories(zorvik_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(zorvik_app PUBLIC zorvik_program zorvik_ui_qt zorvik_net)
+target_link_libraries(zorvik_app PUBLIC zorvik_program zorvik_ui_qt PRIVATE zorvik_net zorvik_text)
 # The subsystems whose installers the start calls.
 target_link_libraries(zorvik_app PRIVATE zorvik_catalog zorvik_look zorvik_member zorvik_reader
   zorvik_service)

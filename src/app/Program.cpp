@@ -2,22 +2,24 @@
 
 #include <cstdlib>
 
-#include "app/Context.h"
-#include "app/ProgramState.h"
-#include "app/Settings.h"
 #include "catalog/CatalogHandlers.h"
+#include "core/Context.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "look/SkinData.h"
 #include "look/SkinKit.h"
 #include "look/StripeListView.h"
 #include "member/MemberHandlers.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
 #include "reader/BookWindowHandlers.h"
 #include "service/ServiceHandlers.h"
+#include "text/Gbk.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtWindowLayer.h"
 
 namespace zorvik::app {
+
+using namespace core;
 namespace {
 
 constexpr char kMainWindow[] = "MainWindow";
@@ -54,7 +56,7 @@ void AttachSkin(Context& context) {
 
 // White and pale blue rows, for a list of the window (creation handlers call it first).
 void StripeList(Context& context, const char* window) {
-  look::StripeListView(context.ui, window, net::Gbk("超级列表框1"), true, true, look::kFirstStripe,
+  look::StripeListView(context.ui, window, text::Gbk("超级列表框1"), true, true, look::kFirstStripe,
                        true, look::kSecondStripe);
 }
 

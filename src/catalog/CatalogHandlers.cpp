@@ -6,7 +6,7 @@
 #include "catalog/MainWindowNames.h"
 #include "catalog/Paging.h"
 #include "net/FetchResult.h"
-#include "net/Text.h"
+#include "text/Text.h"
 #include "ui/Job.h"
 
 namespace zorvik::catalog {
@@ -20,7 +20,7 @@ constexpr ui::Colour kBlack = 0;
 constexpr ui::Colour kGrey = 0x808080;
 
 // The title of the search's messages and of the network failure message.
-const std::string& ProgramTitle() { return net::Gbk("Zorvik小说阅读器"); }
+const std::string& ProgramTitle() { return text::Gbk("Zorvik小说阅读器"); }
 
 // --- List loads ---
 // Every list load (a catalogue label, a paging move, a search) takes the next number when it
@@ -28,7 +28,7 @@ const std::string& ProgramTitle() { return net::Gbk("Zorvik小说阅读器"); }
 // window thread; its result is applied on the window thread only while it is still the newest
 // load, so quick clicks end with the list asked for last, whichever answer comes last.
 
-ListLoad BeginListLoad(const app::Context& ctx, std::string caption, std::string address) {
+ListLoad BeginListLoad(const core::Context& ctx, std::string caption, std::string address) {
   ctx.state.listCaption = caption;
   ctx.state.listLoading = true;
   return ListLoad{++ctx.state.listLoad, std::move(caption), std::move(address)};
@@ -53,13 +53,13 @@ ListPage ParseList(ListKind kind, std::string_view text) {
 }
 
 // The one message of an action whose fetch failed; it blocks no window.
-void TellNetworkFailed(const app::Context& ctx) {
-  ctx.ui.ShowMessage(net::Gbk("网络连接失败,请稍后重试!"), ui::kMbWarning, ProgramTitle());
+void TellNetworkFailed(const core::Context& ctx) {
+  ctx.ui.ShowMessage(text::Gbk("网络连接失败,请稍后重试!"), ui::kMbWarning, ProgramTitle());
 }
 
 // The rows, appended one by one, LastPage and the page text (the current and the last page
 // number joined by "/").
-void WriteList(const app::Context& ctx, const ListLoad& load, const ListPage& page) {
+void WriteList(const core::Context& ctx, const ListLoad& load, const ListPage& page) {
   ui::WindowLayer& ui = ctx.ui;
   ui.ClearRows(kMainWindow, BookList());
   for (const ListRow& r : page.rows) {
@@ -77,7 +77,7 @@ void WriteList(const app::Context& ctx, const ListLoad& load, const ListPage& pa
 
 // A search that found nothing, or whose fetch failed: the list keeps its rows and page
 // numbers. A failed search also gives the list its caption back: nothing was searched.
-void ApplyEmptySearch(const app::Context& ctx, bool failed) {
+void ApplyEmptySearch(const core::Context& ctx, bool failed) {
   ui::WindowLayer& ui = ctx.ui;
   if (failed) {
     ctx.state.listCaption = ctx.state.shownListCaption;
@@ -88,14 +88,14 @@ void ApplyEmptySearch(const app::Context& ctx, bool failed) {
   if (failed) {
     TellNetworkFailed(ctx);
   } else {
-    ui.ShowMessage(net::Gbk("没有获任何数据!"), ui::kMbWarning, ProgramTitle());
+    ui.ShowMessage(text::Gbk("没有获任何数据!"), ui::kMbWarning, ProgramTitle());
   }
 }
 
 // A load's result, on the window thread: the list, the loading panel hidden (and the search
 // button back, for a search); then, when the fetch failed, the message that says so. An
 // overtaken load's result is dropped whole.
-void ApplyListLoad(const app::Context& ctx, const ListLoad& load, const ListResult& result) {
+void ApplyListLoad(const core::Context& ctx, const ListLoad& load, const ListResult& result) {
   if (ctx.state.listLoad != load.number) return;
   ctx.state.listLoading = false;
   if (load.kind == ListKind::Search && (result.failed || result.page.rows.empty())) {
@@ -108,7 +108,7 @@ void ApplyListLoad(const app::Context& ctx, const ListLoad& load, const ListResu
   if (result.failed) TellNetworkFailed(ctx);
 }
 
-void StartListLoad(const app::Context& ctx, ListLoad load) {
+void StartListLoad(const core::Context& ctx, ListLoad load) {
   const std::string address = load.address;
   const ListKind kind = load.kind;
   ui::RunJob(
@@ -133,14 +133,14 @@ int CharacterCount(std::string_view gbk) {
 }
 
 // Search field: the grey placeholder while it is empty and unfocused.
-void SearchGotFocus(const app::Context& ctx) {
+void SearchGotFocus(const core::Context& ctx) {
   if (ctx.ui.Text(kMainWindow, SearchBox()) != SearchPlaceholder()) return;
   ctx.ui.SetText(kMainWindow, SearchBox(), "");
   ctx.ui.SetTextColour(kMainWindow, SearchBox(), kBlack);
   ctx.ui.SetDefaultButton(kMainWindow, SearchButton(), true);
 }
 
-void SearchLostFocus(const app::Context& ctx) {
+void SearchLostFocus(const core::Context& ctx) {
   if (!ctx.ui.Text(kMainWindow, SearchBox()).empty()) return;
   ctx.ui.SetTextColour(kMainWindow, SearchBox(), kGrey);
   ctx.ui.SetText(kMainWindow, SearchBox(), SearchPlaceholder());
@@ -148,7 +148,7 @@ void SearchLostFocus(const app::Context& ctx) {
 }
 
 // Why the typed key is not sent, or nullptr when it may be (UTF-8).
-const char* SearchKeyRefusal(const app::Context& ctx, const std::string& key) {
+const char* SearchKeyRefusal(const core::Context& ctx, const std::string& key) {
   if (CharacterCount(key) > kMaxSearchKeyCharacters) {
     return "搜索的关键字太长,请不要超过100个字!";
   }
@@ -158,25 +158,25 @@ const char* SearchKeyRefusal(const app::Context& ctx, const std::string& key) {
   return nullptr;
 }
 
-void StartSearch(const app::Context& ctx) {
+void StartSearch(const core::Context& ctx) {
   ui::WindowLayer& ui = ctx.ui;
   const std::string typed = ui.Text(kMainWindow, SearchBox());
-  const std::string key = net::Trim(typed);
+  const std::string key = text::Trim(typed);
   // Nothing typed: nothing to ask the site; the field takes the focus for typing.
   if (key.empty() || typed == SearchPlaceholder()) {
     ui.Focus(kMainWindow, SearchBox());
     return;
   }
   if (const char* refusal = SearchKeyRefusal(ctx, key)) {
-    ui.MessageBox(net::Gbk(refusal), ui::kMbWarning, ProgramTitle());
+    ui.MessageBox(text::Gbk(refusal), ui::kMbWarning, ProgramTitle());
     ui.Focus(kMainWindow, SearchBox());
     return;
   }
   // The key checked here is the one sent.
   ListLoad load = BeginListLoad(
-      ctx, net::Gbk("搜索 ") + key,
-      net::ReplaceAll(ctx.settings.siteBase + "/Book/Search.aspx?SearchClass=1&SearchKey={Key}",
-                      "{Key}", net::UrlEncode(key)));
+      ctx, text::Gbk("搜索 ") + key,
+      text::ReplaceAll(ctx.settings.siteBase + "/Book/Search.aspx?SearchClass=1&SearchKey={Key}",
+                       "{Key}", text::UrlEncode(key)));
   load.kind = ListKind::Search;
   ui.SetDisabled(kMainWindow, SearchButton(), true);
   ui.SetVisible(kMainWindow, LoadingPanel(), true);
@@ -189,7 +189,7 @@ void StartSearch(const app::Context& ctx) {
 
 // --- Paging ---
 
-void Page(const app::Context& ctx, PageAction action) {
+void Page(const core::Context& ctx, PageAction action) {
   // While a list loads (the loading panel says so), the list shown is not the one the paging
   // would act on.
   if (ctx.state.listLoading) return;
@@ -211,18 +211,18 @@ void Page(const app::Context& ctx, PageAction action) {
   StartListLoad(ctx, std::move(load));
 }
 
-void OpenSelectedBook(const app::Context& ctx) {
+void OpenSelectedBook(const core::Context& ctx) {
   ui::WindowLayer& ui = ctx.ui;
   int row = ui.Selection(kMainWindow, BookList());
-  app::Book book{ui.Cell(kMainWindow, BookList(), row, 0), ui.Cell(kMainWindow, BookList(), row, 1),
-                 ui.Cell(kMainWindow, BookList(), row, 2),
-                 ui.Cell(kMainWindow, BookList(), row, 4)};
+  core::Book book{
+      ui.Cell(kMainWindow, BookList(), row, 0), ui.Cell(kMainWindow, BookList(), row, 1),
+      ui.Cell(kMainWindow, BookList(), row, 2), ui.Cell(kMainWindow, BookList(), row, 4)};
   const bool open = !book.id.empty();
   ctx.state.currentBook = std::move(book);
   if (open) ui.LoadWindow("BookWindow");
 }
 
-void OnCreated(const app::Context& ctx, const MainWindowHooks& hooks) {
+void OnCreated(const core::Context& ctx, const MainWindowHooks& hooks) {
   if (hooks.attachSkin) hooks.attachSkin();
   ctx.ui.SetText(kMainWindow, "", MainCaption());
   if (hooks.stripeBookList) hooks.stripeBookList();
@@ -233,7 +233,7 @@ void OnCreated(const app::Context& ctx, const MainWindowHooks& hooks) {
 
 }  // namespace
 
-void SelectLabel(const app::Context& ctx, const CatalogLabel& label) {
+void SelectLabel(const core::Context& ctx, const CatalogLabel& label) {
   ui::WindowLayer& ui = ctx.ui;
   // A ranking has one page; the other lists start on page 1.
   ListLoad load = BeginListLoad(
@@ -253,7 +253,7 @@ void SelectLabel(const app::Context& ctx, const CatalogLabel& label) {
   StartListLoad(ctx, std::move(load));
 }
 
-void Install(const app::Context& ctx, MainWindowHooks hooks) {
+void Install(const core::Context& ctx, MainWindowHooks hooks) {
   ui::WindowLayer& ui = ctx.ui;
   ui.On(kMainWindow, "", EventKind::Created,
         [ctx, hooks](const ui::Event&) { OnCreated(ctx, hooks); });

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "app/Context.h"
 #include "catalog/CatalogLabels.h"
 #include "catalog/ListParsers.h"
+#include "core/Context.h"
 
 namespace zorvik::catalog {
 
@@ -22,11 +22,11 @@ struct MainWindowHooks {
 };
 
 // Registers every handler of the main window's catalogue. The context must outlive the window.
-void Install(const app::Context& ctx, MainWindowHooks hooks = {});
+void Install(const core::Context& ctx, MainWindowHooks hooks = {});
 
 // Selects a catalogue label the way a click does: loading panel, page 1, list caption, colours,
 // list address, and a worker running its loader.
-void SelectLabel(const app::Context& ctx, const CatalogLabel& label);
+void SelectLabel(const core::Context& ctx, const CatalogLabel& label);
 
 // What a list load reads: a catalogue page (categories, completed works, latest updates,
 // newest books), a ranking, or search results.

@@ -1,12 +1,12 @@
 #include "catalog/CatalogLabels.h"
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::catalog {
 namespace {
 
 CatalogLabel Label(const char* caption, const char* path, Loader loader) {
-  std::string name = net::Gbk(caption);
+  std::string name = text::Gbk(caption);
   return {name + "_", name, path, loader};
 }
 

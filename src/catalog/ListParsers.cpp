@@ -1,27 +1,27 @@
 #include "catalog/ListParsers.h"
 
-#include "net/Gbk.h"
-#include "net/Patterns.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Patterns.h"
+#include "text/Text.h"
 
 namespace zorvik::catalog {
 namespace {
 
-using net::Gbk;
-using net::TextAfterLastBetweenView;
-using net::TextBetweenView;
-using net::Trim;
+using text::Gbk;
+using text::TextAfterLastBetweenView;
+using text::TextBetweenView;
+using text::Trim;
 
-const net::Pattern& RankingRowPattern() {
-  static const net::Pattern p(
+const text::Pattern& RankingRowPattern() {
+  static const text::Pattern p(
       "<ul class=\"ulmul\" style=\"width:100%;border-bottom: 1px #9bc9df dashed;\" "
       "onMouseOver=\"this.style.backgroundColor='#dbedf5';\" "
       "onmouseout=\"this.style.backgroundColor=''\">(.*?)</ul>\r\n");
   return p;
 }
 
-const net::Pattern& CatalogRowPattern() {
-  static const net::Pattern p(
+const text::Pattern& CatalogRowPattern() {
+  static const text::Pattern p(
       "<li class=\"fl tl pd8 lm\" style=\"width:48%;\"><a href=\"(.*?)\">(.*?)</a>  &nbsp;&nbsp;  "
       "<a href=\"(.*?)\">(.*?)</a></li><li class=\"fl tr\" style=\"width:18%;\">(.*?)</li><li "
       "class=\"fl tc\" style=\"width:10%;\">(.*?)<a href=\"(.*?)\" class=\"(.*?)\">(.*?)</a>(.*?)"
@@ -30,15 +30,15 @@ const net::Pattern& CatalogRowPattern() {
   return p;
 }
 
-const net::Pattern& SearchRowPattern() {
-  static const net::Pattern p(
+const text::Pattern& SearchRowPattern() {
+  static const text::Pattern p(
       "<ul class=\"pd10 pd8\" style=\"border-bottom: 1px #DDD dashed;\">\r\n<li class=\"tl\" "
       "style=\"line-height:28px;\">(.*?)</ul>");
   return p;
 }
 
 // A field as the list shows it: trimmed, and copied out of the page only now.
-std::string Field(std::string_view text) { return std::string(net::TrimView(text)); }
+std::string Field(std::string_view text) { return std::string(text::TrimView(text)); }
 
 // The site's fixed texts in GBK, converted once.
 struct Markers {
@@ -66,11 +66,11 @@ void ReadPageNumbers(std::string_view page, ListPage& out) {
   const int lastOffset = static_cast<int>(lastLeft.find(kShared));
   // Whether marker stands at the 1-based position at, on a character's first byte.
   auto standsAt = [&](std::string_view marker, int at) {
-    return at >= 1 && net::Find(page, marker, at, true) == at;
+    return at >= 1 && text::Find(page, marker, at, true) == at;
   };
   int current = -1, last = -1;
-  for (int at = net::Find(page, kShared, 1, true); at != -1 && (current == -1 || last == -1);
-       at = net::Find(page, kShared, at + 1, true)) {
+  for (int at = text::Find(page, kShared, 1, true); at != -1 && (current == -1 || last == -1);
+       at = text::Find(page, kShared, at + 1, true)) {
     if (current == -1 && standsAt(currentLeft, at - currentOffset)) current = at - currentOffset;
     if (last == -1 && standsAt(lastLeft, at - lastOffset)) last = at - lastOffset;
   }
@@ -104,7 +104,7 @@ ListPage ParseRankingPage(std::string_view page) {
     r.title = Field(TextAfterLastBetweenView(row, "#006699\">", "</font></a>"));
     r.latestChapter = Field(TextAfterLastBetweenView(row, ".shtml\">", "</a></li>"));
     r.author = Field(TextAfterLastBetweenView(row, "SearchKey=", "\">"));
-    const std::string_view line = net::LineContaining(row, Marks().dayEnd);
+    const std::string_view line = text::LineContaining(row, Marks().dayEnd);
     r.updateTime = Field(TextBetweenView(line, "width:8%;\">", "</li>", scratch));
     out.rows.push_back(std::move(r));
   }
@@ -120,8 +120,8 @@ ListPage ParseCatalogPage(std::string_view page) {
     r.bookId = Field(
         TextAfterLastBetweenView(row, "style=\"width:48%;\"><a href=\"/Book/", "/Index.aspx\">"));
     r.title =
-        Trim(net::ReplaceAll(TextAfterLastBetweenView(row, "Index.aspx\">", "</a>  &nbsp;&nbsp;"),
-                             Marks().txtDownload, ""));
+        Trim(text::ReplaceAll(TextAfterLastBetweenView(row, "Index.aspx\">", "</a>  &nbsp;&nbsp;"),
+                              Marks().txtDownload, ""));
     r.latestChapter = Field(TextAfterLastBetweenView(row, ".shtml\">", "</a></li><li class="));
     r.author = Field(TextAfterLastBetweenView(row, "style=\"width:18%;\">", "</li><li class="));
     r.updateTime = Field(TextAfterLastBetweenView(row, "style=\"width:7%;\">", "</li><li class="));

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "net/Gbk.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 
 namespace zorvik::catalog {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // Numbers closer than this count as equal.
 constexpr double kTolerance = 0.0000001;
 
-PagingDecision Refuse(const char* utf8) { return {std::nullopt, net::Gbk(utf8), false}; }
+PagingDecision Refuse(const char* utf8) { return {std::nullopt, text::Gbk(utf8), false}; }
 
 constexpr double kHighestPage = std::numeric_limits<int>::max();
 constexpr double kLowestPage = std::numeric_limits<int>::min();
@@ -27,13 +27,13 @@ int ToPage(double n) {
 
 PagingDecision OutOfRange(std::string_view lastPage) {
   return {std::nullopt,
-          net::Gbk("输入的页码有误,一共才") + std::string(lastPage) + net::Gbk(",请重新输入!"),
+          text::Gbk("输入的页码有误,一共才") + std::string(lastPage) + text::Gbk(",请重新输入!"),
           true};
 }
 
 }  // namespace
 
-const std::string& PagingTitle() { return net::Gbk("Zorvik小说阅读器 V1.0版"); }
+const std::string& PagingTitle() { return text::Gbk("Zorvik小说阅读器 V1.0版"); }
 
 PagingDecision DecidePaging(PageAction action, int rowCount, int currentPage,
                             std::string_view lastPage, std::string_view typed) {
@@ -44,7 +44,7 @@ PagingDecision DecidePaging(PageAction action, int rowCount, int currentPage,
   }
   // A last page beyond the pages there can be is taken as the highest, so that no move
   // counts past it.
-  const double last = std::clamp(net::ReadNumber(lastPage), kLowestPage, kHighestPage);
+  const double last = std::clamp(text::ReadNumber(lastPage), kLowestPage, kHighestPage);
   const double current = currentPage;
   switch (action) {
     case PageAction::First:
@@ -62,7 +62,7 @@ PagingDecision DecidePaging(PageAction action, int rowCount, int currentPage,
         return {ToPage(last), {}, false};
       return Refuse("已经是尾页了!");
     case PageAction::Go: {
-      const double n = net::ReadNumber(typed);
+      const double n = text::ReadNumber(typed);
       if (n - 1 < -kTolerance || n - last > kTolerance) return OutOfRange(lastPage);
       // Within the tolerance of 1 but truncated to 0 ("0.99999999"): no page either.
       const int page = ToPage(n);

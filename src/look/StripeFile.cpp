@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "net/WholeFile.h"
+#include "text/WholeFile.h"
 
 namespace zorvik::look {
 namespace {
@@ -26,7 +26,7 @@ std::string StripeFilePath() {
 
 std::optional<std::string> WriteStripeFile(std::string_view bytes) {
   const std::string path = StripeFilePath();
-  if (!net::ReplaceWholeFile(path, bytes)) return std::nullopt;
+  if (!text::ReplaceWholeFile(path, bytes)) return std::nullopt;
   return path;
 }
 

@@ -3,7 +3,7 @@
 #include "member/MemberHandlers.h"
 #include "member/MemberNames.h"
 #include "net/Fetch.h"
-#include "net/Text.h"
+#include "text/Text.h"
 #include "ui/Job.h"
 
 namespace zorvik::member {
@@ -14,7 +14,7 @@ using namespace names;
 // One request for a logged-in member, asked off the window thread; the site's answer, or why
 // none was asked for (the site cannot be reached, the member is not logged in), goes into a
 // message box on the window thread.
-void ActAsMember(const app::Context& ctx, const std::string& url, const std::string& notLoggedIn) {
+void ActAsMember(const core::Context& ctx, const std::string& url, const std::string& notLoggedIn) {
   ui::RunJob(
       ctx.ui, [settings = ctx.settings, url] { return AskAsMember(settings, url); },
       [ctx, notLoggedIn](const MemberReply& r) {
@@ -34,22 +34,22 @@ void ActAsMember(const app::Context& ctx, const std::string& url, const std::str
 
 }  // namespace
 
-void AddToShelf(const app::Context& ctx, const std::string& address) {
+void AddToShelf(const core::Context& ctx, const std::string& address) {
   ActAsMember(ctx, address, ShelfNeedsLogin());
 }
 
-void Vote(const app::Context& ctx, const std::string& address) {
+void Vote(const core::Context& ctx, const std::string& address) {
   ActAsMember(ctx, address, VoteNeedsLogin());
 }
 
-void SetBookmark(const app::Context& ctx, const std::string& bookId,
+void SetBookmark(const core::Context& ctx, const std::string& bookId,
                  const std::string& shownAddress) {
-  std::string url = net::ReplaceAll(ctx.settings.siteBase + kBookmarkPath, "{bookid}", bookId);
-  url = net::ReplaceAll(url, "{id}", ChapterIdFromAddress(shownAddress));
+  std::string url = text::ReplaceAll(ctx.settings.siteBase + kBookmarkPath, "{bookid}", bookId);
+  url = text::ReplaceAll(url, "{id}", ChapterIdFromAddress(shownAddress));
   ActAsMember(ctx, url, BookmarkNeedsLogin());
 }
 
-std::string LookupBookmark(const app::Context& ctx, const std::string& titleGbk) {
+std::string LookupBookmark(const core::Context& ctx, const std::string& titleGbk) {
   switch (MemberAccount(ctx.settings).AskMemberPage()) {
     case MemberPageState::kLoggedIn:
       break;

@@ -6,7 +6,7 @@
 #include "member/MemberNames.h"
 #include "member/MemberParsers.h"
 #include "net/Fetch.h"
-#include "net/Text.h"
+#include "text/Text.h"
 #include "ui/Job.h"
 
 namespace zorvik::member {
@@ -29,10 +29,10 @@ void WriteRow(ui::WindowLayer& ui, const ShelfRow& r) {
 }
 
 // The book of the row goes into CurrentBook; a book with an id opens and the shelf closes.
-void OpenSelectedBook(const app::Context& ctx) {
+void OpenSelectedBook(const core::Context& ctx) {
   ui::WindowLayer& ui = ctx.ui;
-  app::Book book{SelectedCell(ui, 1), SelectedCell(ui, 2), SelectedCell(ui, 3),
-                 SelectedCell(ui, 6)};
+  core::Book book{SelectedCell(ui, 1), SelectedCell(ui, 2), SelectedCell(ui, 3),
+                  SelectedCell(ui, 6)};
   const bool open = !book.id.empty();
   ctx.state.currentBook = std::move(book);
   if (!open) return;
@@ -40,7 +40,7 @@ void OpenSelectedBook(const app::Context& ctx) {
   ui.DestroyWindow(kShelfWindow);
 }
 
-void ShowMenuForSelection(const app::Context& ctx) {
+void ShowMenuForSelection(const core::Context& ctx) {
   if (!SelectedCell(ctx.ui, 0).empty()) ctx.ui.PopupMenu(kShelfWindow, ShelfMenu());
 }
 
@@ -53,7 +53,7 @@ struct ShelfLoads {
 };
 
 // The shelf's result on the window thread.
-void ApplyShelf(const app::Context& ctx, const ShelfPage& page) {
+void ApplyShelf(const core::Context& ctx, const ShelfPage& page) {
   ui::WindowLayer& ui = ctx.ui;
   ui.SetText(kShelfWindow, CountLabel(), page.countLine);
   if (page.rows.empty()) {
@@ -67,7 +67,7 @@ void ApplyShelf(const app::Context& ctx, const ShelfPage& page) {
 }
 
 // Reads the shelf off the window thread, after the request that changes it (if any).
-void LoadShelf(const app::Context& ctx, const std::shared_ptr<ShelfLoads>& loads,
+void LoadShelf(const core::Context& ctx, const std::shared_ptr<ShelfLoads>& loads,
                std::string changeFirst = {}) {
   const std::uint64_t opening = loads->opening, load = ++loads->newest;
   ui::RunJob(
@@ -84,15 +84,15 @@ void LoadShelf(const app::Context& ctx, const std::shared_ptr<ShelfLoads>& loads
 }
 
 // Takes the selected book off the shelf on the site, then reads the shelf again.
-void RemoveSelectedBook(const app::Context& ctx, const std::shared_ptr<ShelfLoads>& loads) {
+void RemoveSelectedBook(const core::Context& ctx, const std::shared_ptr<ShelfLoads>& loads) {
   LoadShelf(
       ctx, loads,
-      net::ReplaceAll(ctx.settings.siteBase + kRemovePath, "{bookid}", SelectedCell(ctx.ui, 6)));
+      text::ReplaceAll(ctx.settings.siteBase + kRemovePath, "{bookid}", SelectedCell(ctx.ui, 6)));
 }
 
 }  // namespace
 
-void InstallBookshelf(const app::Context& ctx, const MemberHooks& hooks) {
+void InstallBookshelf(const core::Context& ctx, const MemberHooks& hooks) {
   ui::WindowLayer& ui = ctx.ui;
   auto loads = std::make_shared<ShelfLoads>();
   ui.On(kShelfWindow, "", EventKind::Created, [ctx, hooks, loads](const ui::Event&) {

@@ -2,11 +2,11 @@
 // The bookshelf window: the member's shelf on the site, a double click that opens a book, and
 // the list's menu that takes a book off the shelf.
 
-#include "app/Context.h"
+#include "core/Context.h"
 #include "member/MemberHandlers.h"
 
 namespace zorvik::member {
 
-void InstallBookshelf(const app::Context& ctx, const MemberHooks& hooks);
+void InstallBookshelf(const core::Context& ctx, const MemberHooks& hooks);
 
 }  // namespace zorvik::member

@@ -7,7 +7,7 @@
 #include "member/MemberNames.h"
 #include "net/Fetch.h"
 #include "net/SiteAddress.h"
-#include "net/Text.h"
+#include "text/Text.h"
 #include "ui/Job.h"
 
 namespace zorvik::member {
@@ -17,7 +17,7 @@ using namespace names;
 using ui::EventKind;
 
 // A user name the form cannot carry as typed is refused before anything is sent.
-bool UserNameUsable(const app::Context& ctx, const std::string& userName) {
+bool UserNameUsable(const core::Context& ctx, const std::string& userName) {
   if (!ctx.ui.TextFitsGbk(kMainWindow, UserNameBox())) {
     ctx.ui.MessageBox(UserNameNotGbk());
     return false;
@@ -34,7 +34,7 @@ struct LoginLoads {
   std::uint64_t newest = 0;
 };
 
-void ShowMemberInfo(const app::Context& ctx, const std::shared_ptr<LoginLoads>& loads,
+void ShowMemberInfo(const core::Context& ctx, const std::shared_ptr<LoginLoads>& loads,
                     std::uint64_t load) {
   ui::RunJob(
       ctx.ui, [settings = ctx.settings] { return MemberAccount(settings).ReadMemberInfo(); },
@@ -47,7 +47,7 @@ void ShowMemberInfo(const app::Context& ctx, const std::shared_ptr<LoginLoads>& 
       });
 }
 
-void LogIn(const app::Context& ctx, const std::shared_ptr<LoginLoads>& loads) {
+void LogIn(const core::Context& ctx, const std::shared_ptr<LoginLoads>& loads) {
   ui::WindowLayer& ui = ctx.ui;
   const std::string userName = ui.Text(kMainWindow, UserNameBox());
   if (!UserNameUsable(ctx, userName)) return;
@@ -77,7 +77,7 @@ void LogIn(const app::Context& ctx, const std::shared_ptr<LoginLoads>& loads) {
 }
 
 // The site's cookies are the login: without them every later member page asks to log in.
-void LogOut(const app::Context& ctx, const std::shared_ptr<LoginLoads>& loads) {
+void LogOut(const core::Context& ctx, const std::shared_ptr<LoginLoads>& loads) {
   ui::WindowLayer& ui = ctx.ui;
   ++loads->newest;  // a login still under way is applied to nothing
   // Filed under the host as the fetch files them, whatever the scheme, its letter case or the
@@ -92,7 +92,7 @@ void LogOut(const app::Context& ctx, const std::shared_ptr<LoginLoads>& loads) {
 
 }  // namespace
 
-void InstallLoginPanel(const app::Context& ctx) {
+void InstallLoginPanel(const core::Context& ctx) {
   ui::WindowLayer& ui = ctx.ui;
   auto loads = std::make_shared<LoginLoads>();
   ui.On(kMainWindow, LoginButton(), EventKind::Clicked,

@@ -1,10 +1,10 @@
 #pragma once
 // The main window's login box and member panel.
 
-#include "app/Context.h"
+#include "core/Context.h"
 
 namespace zorvik::member {
 
-void InstallLoginPanel(const app::Context& ctx);
+void InstallLoginPanel(const core::Context& ctx);
 
 }  // namespace zorvik::member

@@ -22,7 +22,7 @@ MemberInfo MemberAccount::ReadMemberInfo() {
   return ParseMemberInfo(net::FetchPage(settings_.siteBase + kMemberPath));
 }
 
-MemberReply AskAsMember(const app::Settings& settings, const std::string& url) {
+MemberReply AskAsMember(const core::Settings& settings, const std::string& url) {
   MemberReply r{MemberAccount(settings).AskMemberPage(), {}};
   if (r.state == MemberPageState::kLoggedIn) r.reply = net::FetchPage(url);
   return r;

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "member/MemberParsers.h"
 
 namespace zorvik::member {
 
 class MemberAccount {
  public:
-  explicit MemberAccount(const app::Settings& settings) : settings_(settings) {}
+  explicit MemberAccount(const core::Settings& settings) : settings_(settings) {}
 
   // Sends the login form, then asks the member page whether the site took it. The password
   // goes only into the form's body.
@@ -25,7 +25,7 @@ class MemberAccount {
   MemberInfo ReadMemberInfo();
 
  private:
-  const app::Settings& settings_;
+  const core::Settings& settings_;
 };
 
 // A request made as a member: what the member page said first, and when it said the member is
@@ -34,6 +34,6 @@ struct MemberReply {
   MemberPageState state = MemberPageState::kNoPage;
   std::string reply;
 };
-MemberReply AskAsMember(const app::Settings& settings, const std::string& url);
+MemberReply AskAsMember(const core::Settings& settings, const std::string& url);
 
 }  // namespace zorvik::member

@@ -5,7 +5,7 @@
 
 namespace zorvik::member {
 
-void Install(const app::Context& ctx, MemberHooks hooks) {
+void Install(const core::Context& ctx, MemberHooks hooks) {
   InstallLoginPanel(ctx);
   InstallBookshelf(ctx, hooks);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/ControlNames.h"
 
 namespace zorvik::member::names {
@@ -14,30 +14,30 @@ inline const std::string kBookWindow = ui::names::book::kWindow;
 inline const std::string kShelfWindow = ui::names::shelf::kWindow;
 
 // Main window: the login box and the member panel.
-inline const std::string& UserNameBox() { return net::Gbk(ui::names::main::kUserNameBox); }
-inline const std::string& PasswordBox() { return net::Gbk(ui::names::main::kPasswordBox); }
-inline const std::string& LoginButton() { return net::Gbk(ui::names::main::kLoginButton); }
-inline const std::string& RegisterButton() { return net::Gbk(ui::names::main::kRegisterButton); }
-inline const std::string& MemberPanel() { return net::Gbk(ui::names::main::kMemberPanel); }
-inline const std::string& NicknameLabel() { return net::Gbk(ui::names::main::kNicknameLabel); }
-inline const std::string& PointsLabel() { return net::Gbk(ui::names::main::kPointsLabel); }
-inline const std::string& CapacityLabel() { return net::Gbk(ui::names::main::kCapacityLabel); }
-inline const std::string& TypeLabel() { return net::Gbk(ui::names::main::kTypeLabel); }
-inline const std::string& ShelfLabel() { return net::Gbk(ui::names::main::kShelfLabel); }
-inline const std::string& LogoutLabel() { return net::Gbk(ui::names::main::kLogoutLabel); }
+inline const std::string& UserNameBox() { return text::Gbk(ui::names::main::kUserNameBox); }
+inline const std::string& PasswordBox() { return text::Gbk(ui::names::main::kPasswordBox); }
+inline const std::string& LoginButton() { return text::Gbk(ui::names::main::kLoginButton); }
+inline const std::string& RegisterButton() { return text::Gbk(ui::names::main::kRegisterButton); }
+inline const std::string& MemberPanel() { return text::Gbk(ui::names::main::kMemberPanel); }
+inline const std::string& NicknameLabel() { return text::Gbk(ui::names::main::kNicknameLabel); }
+inline const std::string& PointsLabel() { return text::Gbk(ui::names::main::kPointsLabel); }
+inline const std::string& CapacityLabel() { return text::Gbk(ui::names::main::kCapacityLabel); }
+inline const std::string& TypeLabel() { return text::Gbk(ui::names::main::kTypeLabel); }
+inline const std::string& ShelfLabel() { return text::Gbk(ui::names::main::kShelfLabel); }
+inline const std::string& LogoutLabel() { return text::Gbk(ui::names::main::kLogoutLabel); }
 
 // Bookshelf window.
-inline const std::string& ShelfList() { return net::Gbk(ui::names::shelf::kShelfList); }
-inline const std::string& CountLabel() { return net::Gbk(ui::names::shelf::kCountLabel); }
-inline const std::string& ShelfMenu() { return net::Gbk(ui::names::shelf::kMenu); }
+inline const std::string& ShelfList() { return text::Gbk(ui::names::shelf::kShelfList); }
+inline const std::string& CountLabel() { return text::Gbk(ui::names::shelf::kCountLabel); }
+inline const std::string& ShelfMenu() { return text::Gbk(ui::names::shelf::kMenu); }
 
 // Book window.
 inline const std::string& AddToShelfButton() {
-  return net::Gbk(ui::names::book::kAddToShelfButton);
+  return text::Gbk(ui::names::book::kAddToShelfButton);
 }
-inline const std::string& VoteButton() { return net::Gbk(ui::names::book::kVoteButton); }
-inline const std::string& TxtButton() { return net::Gbk(ui::names::book::kTxtButton); }
-inline const std::string& ChapterBrowser() { return net::Gbk(ui::names::book::kBrowser); }
+inline const std::string& VoteButton() { return text::Gbk(ui::names::book::kVoteButton); }
+inline const std::string& TxtButton() { return text::Gbk(ui::names::book::kTxtButton); }
+inline const std::string& ChapterBrowser() { return text::Gbk(ui::names::book::kBrowser); }
 
 // Site addresses, under SiteBase.
 inline constexpr char kLoginPath[] = "/User/LoginCheck.aspx";
@@ -48,19 +48,19 @@ inline constexpr char kRemovePath[] = "/User/User_BookList.aspx?id=1&action=dboo
 inline constexpr char kBookmarkPath[] = "/User/B{bookid}C{id}.aspx";
 
 // Messages.
-inline const std::string& WrongPassword() { return net::Gbk("登陆失败!用户名或密码错误!"); }
-inline const std::string& SiteUnreachable() { return net::Gbk("登陆失败!无法连接到网站!"); }
-inline const std::string& UserNameTooLong() { return net::Gbk("用户名太长,最多50个字符!"); }
+inline const std::string& WrongPassword() { return text::Gbk("登陆失败!用户名或密码错误!"); }
+inline const std::string& SiteUnreachable() { return text::Gbk("登陆失败!无法连接到网站!"); }
+inline const std::string& UserNameTooLong() { return text::Gbk("用户名太长,最多50个字符!"); }
 inline const std::string& UserNameNotGbk() {
-  return net::Gbk("用户名中有无法使用的字符,请只用中文、字母、数字和常用符号!");
+  return text::Gbk("用户名中有无法使用的字符,请只用中文、字母、数字和常用符号!");
 }
-inline const std::string& ShelfUnreadable() { return net::Gbk("读取失败!"); }
-inline const std::string& ShelfNeedsLogin() { return net::Gbk("还未登陆,不能使用书架功能!"); }
-inline const std::string& VoteNeedsLogin() { return net::Gbk("还未登陆,不能使用推荐功能!"); }
-inline const std::string& BookmarkNeedsLogin() { return net::Gbk("还未登陆无法使用书签功能!"); }
-inline const std::string& LookupNeedsLogin() { return net::Gbk("还未登陆,无法使用书签功能!"); }
-inline const std::string& NetworkFailed() { return net::Gbk("网络连接失败,请稍后重试!"); }
-inline const std::string& Loading() { return net::Gbk("Loading..."); }
+inline const std::string& ShelfUnreadable() { return text::Gbk("读取失败!"); }
+inline const std::string& ShelfNeedsLogin() { return text::Gbk("还未登陆,不能使用书架功能!"); }
+inline const std::string& VoteNeedsLogin() { return text::Gbk("还未登陆,不能使用推荐功能!"); }
+inline const std::string& BookmarkNeedsLogin() { return text::Gbk("还未登陆无法使用书签功能!"); }
+inline const std::string& LookupNeedsLogin() { return text::Gbk("还未登陆,无法使用书签功能!"); }
+inline const std::string& NetworkFailed() { return text::Gbk("网络连接失败,请稍后重试!"); }
+inline const std::string& Loading() { return text::Gbk("Loading..."); }
 
 // The longest user name the login form sends, in characters.
 inline constexpr int kMaxUserNameCharacters = 50;

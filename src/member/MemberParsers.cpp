@@ -1,23 +1,23 @@
 #include "member/MemberParsers.h"
 
-#include "net/Gbk.h"
-#include "net/Patterns.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Patterns.h"
+#include "text/Text.h"
 
 namespace zorvik::member {
 namespace {
 
-using net::Gbk;
-using net::TextBetween;
-using net::Trim;
+using text::Gbk;
+using text::TextBetween;
+using text::Trim;
 
 // The member area's test of a text in a page: a find at the very first byte counts as absent.
 bool Holds(std::string_view text, std::string_view needle) {
-  return net::Find(text, needle, 1, true) >= 2;
+  return text::Find(text, needle, 1, true) >= 2;
 }
 
-const net::Pattern& ShelfRowPattern() {
-  static const net::Pattern p("<ul class=\"pd8 pd5 h20 bt\">(.*?)</ul>\r\n");
+const text::Pattern& ShelfRowPattern() {
+  static const text::Pattern p("<ul class=\"pd8 pd5 h20 bt\">(.*?)</ul>\r\n");
   return p;
 }
 
@@ -37,7 +37,7 @@ MemberPageState ReadMemberPageState(std::string_view page) {
 MemberInfo ParseMemberInfo(std::string_view page) {
   const std::string block = TextBetween(page, "ultop5 tl", Gbk("日推荐票"));
   auto field = [&](const char* marker) {
-    return net::TextAfterLastBetween(block, Gbk(marker), "</li>");
+    return text::TextAfterLastBetween(block, Gbk(marker), "</li>");
   };
   // "呢称" is the site's own spelling of the nickname's marker.
   return {field("会员呢称："), field("会员积分："), field("可藏书数："), field("会员类型：")};
@@ -53,8 +53,8 @@ ShelfRow ParseShelfRow(std::string_view row, int number) {
   r.number = std::to_string(number);
   r.title = Trim(TextBetween(row, "Index.aspx\">", "</a>&nbsp;<a href="));
   r.latestChapter = Trim(TextBetween(row, "_blank\">", "</a></li>"));
-  r.author = Trim(net::TextAfterLastBetween(row, "SearchKey=", "\">"));
-  const std::string line = net::LineAt(row, net::FindLineContaining(row, Gbk("日</li>")));
+  r.author = Trim(text::TextAfterLastBetween(row, "SearchKey=", "\">"));
+  const std::string line = text::LineAt(row, text::FindLineContaining(row, Gbk("日</li>")));
   r.updateTime = Trim(TextBetween(line, "width:8%;\">", "</li>"));
   r.bookId = Trim(TextBetween(row, "style=\"width:47%;\"><a href=\"/Book/", "/Index.aspx"));
   if (Holds(row, BookmarkMarker())) r.bookmark = Trim(BookmarkChapter(row));
@@ -94,8 +94,8 @@ std::string ChapterIdFromAddress(std::string_view address) {
 std::string LoginFormBody(std::string_view userName, std::string_view password) {
   std::string body =
       "username={user}&password={pass}&CookieTime=0&UserLogin=%BB%E1%D4%B1%B5%C7%C2%BD";
-  body = net::ReplaceAll(body, "{user}", net::UrlEncode(userName));
-  return net::ReplaceAll(body, "{pass}", net::UrlEncode(password));
+  body = text::ReplaceAll(body, "{user}", text::UrlEncode(userName));
+  return text::ReplaceAll(body, "{pass}", text::UrlEncode(password));
 }
 
 int CountCharacters(std::string_view gbk) {

@@ -14,10 +14,12 @@
 #include <optional>
 
 #include "net/CurlLibrary.h"
-#include "net/Text.h"
-#include "net/WholeFile.h"
+#include "text/Text.h"
+#include "text/WholeFile.h"
 
 namespace zorvik::net {
+
+using namespace text;
 namespace {
 
 constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 namespace zorvik::net {
+
 namespace {
 
 const CurlApi* Load() {

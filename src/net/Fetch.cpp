@@ -10,9 +10,11 @@
 #include "net/CookieJar.h"
 #include "net/CurlLibrary.h"
 #include "net/SiteAddress.h"
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace zorvik::net {
+
+using namespace text;
 namespace {
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";

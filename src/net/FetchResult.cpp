@@ -1,9 +1,11 @@
 #include "net/FetchResult.h"
 
 #include "net/Fetch.h"
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace zorvik::net {
+
+using namespace text;
 
 FetchedPage FetchSitePage(std::string_view url) {
   FetchResult r = Fetch(url);

@@ -1,8 +1,10 @@
 #include "net/SiteAddress.h"
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace zorvik::net {
+
+using namespace text;
 
 SiteAddress ParseSiteAddress(std::string_view url) {
   SiteAddress a;

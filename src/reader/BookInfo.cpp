@@ -1,16 +1,16 @@
 #include "reader/BookInfo.h"
 
-#include "net/Gbk.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 
 namespace zorvik::reader {
 namespace {
 
-using net::Gbk;
+using text::Gbk;
 
 // The text between the markers, neither kept.
 std::string Between(std::string_view text, std::string_view left, std::string_view right) {
-  return net::TextBetween(text, left, right);
+  return text::TextBetween(text, left, right);
 }
 
 }  // namespace
@@ -18,8 +18,8 @@ std::string Between(std::string_view text, std::string_view left, std::string_vi
 BookInfo ParseBookPage(std::string_view page, std::string_view title) {
   // The information section runs from the favourites link to the end of the introduction,
   // whose end marker stays so that the introduction can still be cut out of it.
-  const std::string s = net::TextBetween(page, Gbk("IE收藏本书</a>&nbsp;</li></ul></div>"),
-                                         Gbk("<!--简介结束-->"), false, 3);
+  const std::string s = text::TextBetween(page, Gbk("IE收藏本书</a>&nbsp;</li></ul></div>"),
+                                          Gbk("<!--简介结束-->"), false, 3);
   BookInfo i;
   i.coverAddress = Between(s, "<div class=\"bookimg fl\"><img class=\"img\" src=\"",
                            std::string("\" alt=\"").append(title));
@@ -33,7 +33,7 @@ BookInfo ParseBookPage(std::string_view page, std::string_view title) {
                     Gbk("</li><li class=\"li11\">总收藏数"));
   // A serialised book's section carries the "booktext fl" block; a match at the very first
   // byte counts as absent.
-  i.status = net::Find(s, "booktext fl") > 1 ? Gbk("连载中") : Gbk("完结");
+  i.status = text::Find(s, "booktext fl") > 1 ? Gbk("连载中") : Gbk("完结");
   i.introduction = Between(s, Gbk("<!--简介开始-->"), Gbk("<!--简介结束-->"));
   i.updateTime = Between(s, Gbk("更新时间:"), "</font></a></font></li></ul>");
   const std::string latest = Between(s, Gbk("[最新章节更新]&nbsp;&nbsp;"), Gbk("更新时间:"));

@@ -2,16 +2,16 @@
 // window thread and applied on it.
 
 #include "net/Fetch.h"
-#include "net/Gbk.h"
 #include "reader/BookInfo.h"
 #include "reader/BookWindow.h"
 #include "reader/BookWindowNames.h"
+#include "text/Gbk.h"
 #include "ui/Job.h"
 
 namespace zorvik::reader {
 
 using namespace names;
-using net::Gbk;
+using text::Gbk;
 
 void WriteChapterRows(ui::WindowLayer& ui, const std::vector<ChapterRow>& rows) {
   for (const ChapterRow& r : rows) {

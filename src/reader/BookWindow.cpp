@@ -1,10 +1,10 @@
 #include "reader/BookWindow.h"
 
-#include "net/Gbk.h"
 #include "reader/BookWindowNames.h"
 #include "reader/CacheFiles.h"
 #include "reader/ReaderLayout.h"
 #include "reader/SpecialFolder.h"
+#include "text/Gbk.h"
 #include "ui/ChevronPictures.h"
 #include "ui/Layout.h"
 
@@ -13,7 +13,7 @@ namespace zorvik::reader {
 using namespace names;
 using ui::EventKind;
 
-BookWindow::BookWindow(const app::Context& ctx, BookWindowHooks hooks)
+BookWindow::BookWindow(const core::Context& ctx, BookWindowHooks hooks)
     : ctx_(ctx), hooks_(std::move(hooks)) {}
 
 void BookWindow::Created() {
@@ -171,7 +171,7 @@ void BookWindow::Register() {
      [](BookWindow& w, const ui::Event&) { w.ctx_.ui.OpenAddress(w.addresses_.txtDownload); });
 }
 
-void Install(const app::Context& ctx, BookWindowHooks hooks) {
+void Install(const core::Context& ctx, BookWindowHooks hooks) {
   std::make_shared<BookWindow>(ctx, std::move(hooks))->Register();
 }
 

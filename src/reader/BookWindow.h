@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Context.h"
+#include "core/Context.h"
 #include "reader/BookInfo.h"
 #include "reader/BookWindowHandlers.h"
 
@@ -17,7 +17,7 @@ namespace zorvik::reader {
 
 class BookWindow : public std::enable_shared_from_this<BookWindow> {
  public:
-  BookWindow(const app::Context& ctx, BookWindowHooks hooks);
+  BookWindow(const core::Context& ctx, BookWindowHooks hooks);
   void Register();
 
   // Creation and closing.
@@ -64,13 +64,13 @@ class BookWindow : public std::enable_shared_from_this<BookWindow> {
   // Shows the selected row's chapter: the list's address followed by the row's.
   void ShowSelectedRow();
 
-  app::Context ctx_;
+  core::Context ctx_;
   BookWindowHooks hooks_;
   // Which opening of the window this is: it changes when a window opens and when it closes,
   // so the results of a window that has gone are applied to nothing.
   std::uint64_t opening_ = 0;
   bool open_ = false;
-  app::Book book_;                 // the book this window shows, fixed when it opens
+  core::Book book_;                // the book this window shows, fixed when it opens
   BookAddresses addresses_;        // this book's addresses, from its id, fixed when it opens
   std::string chapterListUrl_;     // from the book page; empty until that page is in
   std::uint64_t listLoad_ = 0;     // the newest chapter list load

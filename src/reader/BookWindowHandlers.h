@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Context.h"
+#include "core/Context.h"
 #include "reader/ChapterList.h"
 
 namespace zorvik::reader {
@@ -31,7 +31,7 @@ struct BookWindowHooks {
 
 // Registers every handler of the book window but its ticker timers. The context must outlive
 // the program's windows.
-void Install(const app::Context& ctx, BookWindowHooks hooks = {});
+void Install(const core::Context& ctx, BookWindowHooks hooks = {});
 
 // Appends the rows to the chapter list one by one: title, then address.
 void WriteChapterRows(ui::WindowLayer& ui, const std::vector<ChapterRow>& rows);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/ControlNames.h"
 
 namespace zorvik::reader::names {
@@ -12,41 +12,41 @@ namespace zorvik::reader::names {
 inline const std::string kBookWindow = ui::names::book::kWindow;
 
 // The reader: the chapter page and its navigation.
-inline const std::string& ReaderGroup() { return net::Gbk(ui::names::book::kReaderGroup); }
-inline const std::string& PanelSwitch() { return net::Gbk(ui::names::book::kPanelSwitch); }
-inline const std::string& BackLabel() { return net::Gbk(ui::names::book::kBackLabel); }
-inline const std::string& PreviousLabel() { return net::Gbk(ui::names::book::kPreviousLabel); }
-inline const std::string& NextLabel() { return net::Gbk(ui::names::book::kNextLabel); }
-inline const std::string& Browser() { return net::Gbk(ui::names::book::kBrowser); }
+inline const std::string& ReaderGroup() { return text::Gbk(ui::names::book::kReaderGroup); }
+inline const std::string& PanelSwitch() { return text::Gbk(ui::names::book::kPanelSwitch); }
+inline const std::string& BackLabel() { return text::Gbk(ui::names::book::kBackLabel); }
+inline const std::string& PreviousLabel() { return text::Gbk(ui::names::book::kPreviousLabel); }
+inline const std::string& NextLabel() { return text::Gbk(ui::names::book::kNextLabel); }
+inline const std::string& Browser() { return text::Gbk(ui::names::book::kBrowser); }
 // The ticker strip and the side panel with the chapter list.
-inline const std::string& TickerStrip() { return net::Gbk(ui::names::book::kTickerStrip); }
-inline const std::string& SidePanel() { return net::Gbk(ui::names::book::kSidePanel); }
-inline const std::string& ListLoading() { return net::Gbk(ui::names::book::kListLoading); }
-inline const std::string& ChapterList() { return net::Gbk(ui::names::book::kChapterList); }
-inline const std::string& ReloadList() { return net::Gbk(ui::names::book::kReloadList); }
-inline const std::string& DownloadAgain() { return net::Gbk(ui::names::book::kDownloadAgain); }
+inline const std::string& TickerStrip() { return text::Gbk(ui::names::book::kTickerStrip); }
+inline const std::string& SidePanel() { return text::Gbk(ui::names::book::kSidePanel); }
+inline const std::string& ListLoading() { return text::Gbk(ui::names::book::kListLoading); }
+inline const std::string& ChapterList() { return text::Gbk(ui::names::book::kChapterList); }
+inline const std::string& ReloadList() { return text::Gbk(ui::names::book::kReloadList); }
+inline const std::string& DownloadAgain() { return text::Gbk(ui::names::book::kDownloadAgain); }
 // The book information.
-inline const std::string& InfoGroup() { return net::Gbk(ui::names::book::kInfoGroup); }
-inline const std::string& InfoLoading() { return net::Gbk(ui::names::book::kInfoLoading); }
-inline const std::string& Bookmark() { return net::Gbk(ui::names::book::kBookmark); }
-inline const std::string& LatestChapter() { return net::Gbk(ui::names::book::kLatestChapter); }
-inline const std::string& UpdateTime() { return net::Gbk(ui::names::book::kUpdateTime); }
-inline const std::string& Status() { return net::Gbk(ui::names::book::kStatus); }
-inline const std::string& Words() { return net::Gbk(ui::names::book::kWords); }
-inline const std::string& Collections() { return net::Gbk(ui::names::book::kCollections); }
-inline const std::string& Recommends() { return net::Gbk(ui::names::book::kRecommends); }
-inline const std::string& Reads() { return net::Gbk(ui::names::book::kReads); }
-inline const std::string& Introduction() { return net::Gbk(ui::names::book::kIntroduction); }
-inline const std::string& Cover() { return net::Gbk(ui::names::book::kCover); }
-inline const std::string& Author() { return net::Gbk(ui::names::book::kAuthor); }
-inline const std::string& Title() { return net::Gbk(ui::names::book::kTitle); }
+inline const std::string& InfoGroup() { return text::Gbk(ui::names::book::kInfoGroup); }
+inline const std::string& InfoLoading() { return text::Gbk(ui::names::book::kInfoLoading); }
+inline const std::string& Bookmark() { return text::Gbk(ui::names::book::kBookmark); }
+inline const std::string& LatestChapter() { return text::Gbk(ui::names::book::kLatestChapter); }
+inline const std::string& UpdateTime() { return text::Gbk(ui::names::book::kUpdateTime); }
+inline const std::string& Status() { return text::Gbk(ui::names::book::kStatus); }
+inline const std::string& Words() { return text::Gbk(ui::names::book::kWords); }
+inline const std::string& Collections() { return text::Gbk(ui::names::book::kCollections); }
+inline const std::string& Recommends() { return text::Gbk(ui::names::book::kRecommends); }
+inline const std::string& Reads() { return text::Gbk(ui::names::book::kReads); }
+inline const std::string& Introduction() { return text::Gbk(ui::names::book::kIntroduction); }
+inline const std::string& Cover() { return text::Gbk(ui::names::book::kCover); }
+inline const std::string& Author() { return text::Gbk(ui::names::book::kAuthor); }
+inline const std::string& Title() { return text::Gbk(ui::names::book::kTitle); }
 // The pop-up menu of a right click in the page, and its items by place.
 inline const std::string& AddToShelfButton() {
-  return net::Gbk(ui::names::book::kAddToShelfButton);
+  return text::Gbk(ui::names::book::kAddToShelfButton);
 }
-inline const std::string& VoteButton() { return net::Gbk(ui::names::book::kVoteButton); }
-inline const std::string& TxtButton() { return net::Gbk(ui::names::book::kTxtButton); }
-inline const std::string& PageMenu() { return net::Gbk(ui::names::book::kPageMenu); }
+inline const std::string& VoteButton() { return text::Gbk(ui::names::book::kVoteButton); }
+inline const std::string& TxtButton() { return text::Gbk(ui::names::book::kTxtButton); }
+inline const std::string& PageMenu() { return text::Gbk(ui::names::book::kPageMenu); }
 inline constexpr int kSetBookmarkItem = 0;
 inline constexpr int kPreviousItem = 1;
 inline constexpr int kNextItem = 2;
@@ -57,10 +57,10 @@ inline constexpr int kKeyLeft = 0x25;
 inline constexpr int kKeyRight = 0x27;
 inline constexpr int kKeyEnter = 0x0D;
 
-inline const std::string& LastChapterMessage() { return net::Gbk("已经是最后一章!"); }
+inline const std::string& LastChapterMessage() { return text::Gbk("已经是最后一章!"); }
 // A chapter whose address is no plain file name is neither written nor shown.
 inline const std::string& ChapterNameRefused() {
-  return net::Gbk("本章的地址不是有效的文件名,无法保存和显示本章!");
+  return text::Gbk("本章的地址不是有效的文件名,无法保存和显示本章!");
 }
 
 }  // namespace zorvik::reader::names

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "net/WholeFile.h"
+#include "text/WholeFile.h"
 
 namespace zorvik::reader {
 
@@ -32,7 +32,7 @@ bool MakePrivateFolder(const std::string& path) {
 
 bool WriteCacheFile(const std::string& folder, std::string_view name, std::string_view bytes) {
   // The new file's name starts with "." and so is never the name of a page.
-  return IsPlainFileName(name) && net::ReplaceWholeFile(folder + "/" + std::string(name), bytes);
+  return IsPlainFileName(name) && text::ReplaceWholeFile(folder + "/" + std::string(name), bytes);
 }
 
 }  // namespace zorvik::reader

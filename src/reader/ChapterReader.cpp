@@ -2,11 +2,11 @@
 // cache folder off the window thread, then shown; and the moves between chapters.
 
 #include "net/Fetch.h"
-#include "net/Gbk.h"
 #include "reader/BookWindow.h"
 #include "reader/BookWindowNames.h"
 #include "reader/CacheFiles.h"
 #include "reader/ChapterText.h"
+#include "text/Gbk.h"
 #include "ui/Job.h"
 
 namespace zorvik::reader {
@@ -34,8 +34,8 @@ void BookWindow::ShowChapter(const std::string& address, const std::string& name
   ui::RunJob(
       ui,
       [address, title, templateAddress = ctx_.settings.serviceBase + "/ad/pagewisp/pagewisp.html",
-       path = cacheFolder_ + "/" + net::GbkToUtf8(name), folder = cacheFolder_,
-       fileName = net::GbkToUtf8(name)] {
+       path = cacheFolder_ + "/" + text::GbkToUtf8(name), folder = cacheFolder_,
+       fileName = text::GbkToUtf8(name)] {
         const std::string text = CleanChapterText(net::FetchPage(address));
         const std::string filled = FillTemplate(net::FetchPage(templateAddress), title, text);
         WriteCacheFile(folder, fileName, filled);  // a failed write shows as the engine's error

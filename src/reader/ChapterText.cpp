@@ -1,7 +1,7 @@
 #include "reader/ChapterText.h"
 
-#include "net/Gbk.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 
 namespace zorvik::reader {
 
@@ -21,13 +21,13 @@ std::string DropParagraphs(std::string_view text, std::string_view separator,
   for (;;) {
     const std::string_view rest = all.substr(at);
     if (nextExact == std::string_view::npos || nextExact < at) {
-      const int p = net::Find(rest, separator);
+      const int p = text::Find(rest, separator);
       if (p < 1) break;
       nextExact = at + static_cast<std::size_t>(p - 1);
     }
-    const int q = net::Find(rest, separator, 1, true);  // found: an exact one lies ahead
+    const int q = text::Find(rest, separator, 1, true);  // found: an exact one lies ahead
     const std::string_view piece = rest.substr(0, static_cast<std::size_t>(q - 1));
-    if (net::Find(piece, word) < 1) {
+    if (text::Find(piece, word) < 1) {
       result.append(piece);
       result.append(separator);
     }
@@ -37,19 +37,19 @@ std::string DropParagraphs(std::string_view text, std::string_view separator,
 }
 
 std::string CleanChapterText(std::string_view page) {
-  std::string c = net::TextBetween(page, "</h1>", "CommendDiv");
-  c = net::TextBetween(c, "</script></div>", "<div id=");
-  c = net::ReplaceAll(c, "</div>", "");
+  std::string c = text::TextBetween(page, "</h1>", "CommendDiv");
+  c = text::TextBetween(c, "</script></div>", "<div id=");
+  c = text::ReplaceAll(c, "</div>", "");
   c = DropParagraphs(c, "<br><br>", "Velto");
   c = DropParagraphs(c, "<br><br>", "www");
-  return net::ReplaceAll(c, "  <br><br><br><br>", "");
+  return text::ReplaceAll(c, "  <br><br><br><br>", "");
 }
 
 std::string FillTemplate(std::string_view pageTemplate, std::string_view title,
                          std::string_view text) {
-  const std::string& textMarker = net::Gbk("<!--正文开始-->");
-  const std::string named = net::ReplaceAll(pageTemplate, net::Gbk("<!--章节名-->"), title);
-  return net::ReplaceAll(named, textMarker, textMarker + std::string(text));
+  const std::string& textMarker = text::Gbk("<!--正文开始-->");
+  const std::string named = text::ReplaceAll(pageTemplate, text::Gbk("<!--章节名-->"), title);
+  return text::ReplaceAll(named, textMarker, textMarker + std::string(text));
 }
 
 }  // namespace zorvik::reader

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "net/Gbk.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 
 namespace zorvik::reader {
 namespace {
@@ -115,7 +115,7 @@ SpecialFolder FindSpecialFolder(int code, const FolderSources& sources) {
   f.validCode = true;
   if (code < 1) return f;  // no folder and no description
   const FolderRow& row = kRows[code];
-  f.description = net::Utf8ToGbk(row.description);
+  f.description = text::Utf8ToGbk(row.description);
   if (code == kTempCode) {
     f.found = true;
     const std::optional<std::string> tmp = Variable(sources, "TMPDIR");
@@ -138,11 +138,11 @@ std::string GetSpecialFolder(ui::WindowLayer& ui, int code, std::string& descrip
                              const FolderSources& sources) {
   const SpecialFolder f = FindSpecialFolder(code, sources);
   if (!f.validCode) {
-    ui.MessageBox(net::Gbk("取特定目录提供的参数错误"), ui::kMbInformation, net::Gbk("信息"));
+    ui.MessageBox(text::Gbk("取特定目录提供的参数错误"), ui::kMbInformation, text::Gbk("信息"));
     return {};
   }
   if (!f.description.empty()) description = f.description;
-  return f.found ? net::Utf8ToGbk(f.path) : net::Gbk("未找到");
+  return f.found ? text::Utf8ToGbk(f.path) : text::Gbk("未找到");
 }
 
 std::string CacheFolderPath(const FolderSources& sources) {

@@ -1,10 +1,10 @@
 #include "service/ServiceHandlers.h"
 
 #include "net/Fetch.h"
-#include "net/Text.h"
 #include "service/ServiceNames.h"
 #include "service/Ticker.h"
 #include "service/UpdateDescription.h"
+#include "text/Text.h"
 #include "ui/Job.h"
 
 namespace zorvik::service {
@@ -14,11 +14,11 @@ using ui::EventKind;
 
 namespace {
 
-std::string ReadServiceText(const app::Context& ctx, const char* path) {
-  return net::ToText(net::ReadUrlBytes(ctx.settings.serviceBase + path));
+std::string ReadServiceText(const core::Context& ctx, const char* path) {
+  return text::ToText(net::ReadUrlBytes(ctx.settings.serviceBase + path));
 }
 
-void InstallTicker(const app::Context& ctx, Ticker (*tickerOf)(app::ProgramState&)) {
+void InstallTicker(const core::Context& ctx, Ticker (*tickerOf)(core::ProgramState&)) {
   const std::string window = tickerOf(ctx.state).window;
   ctx.ui.On(window, DisplayTimer(), EventKind::Timer,
             [ctx, tickerOf](const ui::Event&) { ShowNextText(ctx, tickerOf(ctx.state)); });
@@ -29,7 +29,7 @@ void InstallTicker(const app::Context& ctx, Ticker (*tickerOf)(app::ProgramState
 }
 
 // The update check's result, on the window thread.
-void ApplyUpdateReading(const app::Context& ctx, const UpdateReading& reading) {
+void ApplyUpdateReading(const core::Context& ctx, const UpdateReading& reading) {
   ui::WindowLayer& ui = ctx.ui;
   if (reading.status != UpdateReadStatus::kRead) {
     ui.ShowMessage(UpdateCheckFailed(), ui::kMbOk);
@@ -59,12 +59,12 @@ struct AnnouncementTexts {
 
 }  // namespace
 
-void Install(const app::Context& ctx) {
+void Install(const core::Context& ctx) {
   InstallTicker(ctx, MainTicker);
   InstallTicker(ctx, BookTicker);
 }
 
-void CheckForUpdate(const app::Context& ctx) {
+void CheckForUpdate(const core::Context& ctx) {
   ui::RunJob(
       ctx.ui,
       [ctx] {
@@ -74,7 +74,7 @@ void CheckForUpdate(const app::Context& ctx) {
       [ctx](const UpdateReading& reading) { ApplyUpdateReading(ctx, reading); });
 }
 
-void LoadAnnouncement(const app::Context& ctx) {
+void LoadAnnouncement(const core::Context& ctx) {
   ui::RunJob(
       ctx.ui,
       [ctx] {
@@ -89,9 +89,9 @@ void LoadAnnouncement(const app::Context& ctx) {
       });
 }
 
-void LoadMainTicker(const app::Context& ctx) { LoadTicker(ctx, MainTicker(ctx.state)); }
+void LoadMainTicker(const core::Context& ctx) { LoadTicker(ctx, MainTicker(ctx.state)); }
 
-void LoadBookTicker(const app::Context& ctx) {
+void LoadBookTicker(const core::Context& ctx) {
   // A service host that hangs must not hold up the book window, whose ticker starts when its
   // files arrive, or never.
   LoadTicker(ctx, BookTicker(ctx.state));

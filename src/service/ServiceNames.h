@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/ControlNames.h"
 
 namespace zorvik::service::names {
@@ -14,11 +14,11 @@ namespace zorvik::service::names {
 inline const std::string kMainWindow = ui::names::main::kWindow;
 inline const std::string kBookWindow = ui::names::book::kWindow;
 
-inline const std::string& TickerText() { return net::Gbk(ui::names::main::kTickerText); }
-inline const std::string& WaitTimer() { return net::Gbk(ui::names::main::kWaitTimer); }
-inline const std::string& DisplayTimer() { return net::Gbk(ui::names::main::kDisplayTimer); }
-inline const std::string& SlideTimer() { return net::Gbk(ui::names::main::kSlideTimer); }
-inline const std::string& Announcement() { return net::Gbk(ui::names::main::kAnnouncement); }
+inline const std::string& TickerText() { return text::Gbk(ui::names::main::kTickerText); }
+inline const std::string& WaitTimer() { return text::Gbk(ui::names::main::kWaitTimer); }
+inline const std::string& DisplayTimer() { return text::Gbk(ui::names::main::kDisplayTimer); }
+inline const std::string& SlideTimer() { return text::Gbk(ui::names::main::kSlideTimer); }
+inline const std::string& Announcement() { return text::Gbk(ui::names::main::kAnnouncement); }
 
 // The ticker names above are the main window's and serve the book window as well.
 static_assert(std::string_view(ui::names::main::kTickerText) == ui::names::book::kTickerText &&
@@ -37,6 +37,6 @@ inline constexpr char kBookTickerTexts[] = "/ad/pagewisp/ad4.txt";
 inline constexpr char kBookTickerLinks[] = "/ad/pagewisp/ad5.txt";
 inline constexpr char kUpdateDescription[] = "/ad/pagewisp/up/update.xml";
 
-inline const std::string& UpdateCheckFailed() { return net::Gbk("更新检测失败!!"); }
+inline const std::string& UpdateCheckFailed() { return text::Gbk("更新检测失败!!"); }
 
 }  // namespace zorvik::service::names

@@ -27,28 +27,28 @@ std::string ItemAt(const std::vector<std::string>& list, int index) {
 
 }  // namespace
 
-Ticker MainTicker(app::ProgramState& s) {
+Ticker MainTicker(core::ProgramState& s) {
   return {kMainWindow, s.mainTicker, kMainTickerTexts, kMainTickerLinks};
 }
 
-Ticker BookTicker(app::ProgramState& s) {
+Ticker BookTicker(core::ProgramState& s) {
   return {kBookWindow, s.bookTicker, kBookTickerTexts, kBookTickerLinks};
 }
 
-TickerLists ReadTickerLists(const app::Context& ctx, const Ticker& t) {
+TickerLists ReadTickerLists(const core::Context& ctx, const Ticker& t) {
   const std::string texts = net::ReadUrlBytes(ctx.settings.serviceBase + t.textsPath);
   const std::string links = net::ReadUrlBytes(ctx.settings.serviceBase + t.linksPath);
   return {SplitTickerList(texts), SplitTickerList(links)};
 }
 
-void ApplyTickerLists(const app::Context& ctx, const Ticker& t, TickerLists lists) {
+void ApplyTickerLists(const core::Context& ctx, const Ticker& t, TickerLists lists) {
   if (lists.texts.empty()) return;
   t.state.texts = std::move(lists.texts);
   t.state.links = std::move(lists.links);
   ctx.ui.SetTimerPeriod(t.window, DisplayTimer(), kFirstShow);
 }
 
-void LoadTicker(const app::Context& ctx, const Ticker& t) {
+void LoadTicker(const core::Context& ctx, const Ticker& t) {
   ui::RunJob(
       ctx.ui, [ctx, t] { return ReadTickerLists(ctx, t); },
       [ctx, t](TickerLists lists) {
@@ -56,7 +56,7 @@ void LoadTicker(const app::Context& ctx, const Ticker& t) {
       });
 }
 
-void ShowNextText(const app::Context& ctx, const Ticker& t) {
+void ShowNextText(const core::Context& ctx, const Ticker& t) {
   ui::WindowLayer& ui = ctx.ui;
   ui.SetTimerPeriod(t.window, DisplayTimer(), kHold);
   const int count = CountOf(t.state.texts);
@@ -69,7 +69,7 @@ void ShowNextText(const app::Context& ctx, const Ticker& t) {
   ui.SetTimerPeriod(t.window, SlideTimer(), kSlideStep);
 }
 
-void SlideText(const app::Context& ctx, const Ticker& t) {
+void SlideText(const core::Context& ctx, const Ticker& t) {
   if (CountOf(t.state.texts) < 2) return;
   ui::WindowLayer& ui = ctx.ui;
   ui.SetTimerPeriod(t.window, DisplayTimer(), 0);
@@ -85,7 +85,7 @@ void SlideText(const app::Context& ctx, const Ticker& t) {
   }
 }
 
-void EndHold(const app::Context& ctx, const Ticker& t) {
+void EndHold(const core::Context& ctx, const Ticker& t) {
   ctx.ui.SetTimerPeriod(t.window, WaitTimer(), 0);
   ctx.ui.SetTimerPeriod(t.window, SlideTimer(), kSlideStep);
 }

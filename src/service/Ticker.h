@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "app/Context.h"
+#include "core/Context.h"
 
 namespace zorvik::service {
 
 struct Ticker {
   std::string window;
-  app::TickerState& state;
+  core::TickerState& state;
   const char* textsPath;  // under the service host
   const char* linksPath;
 };
 
-Ticker MainTicker(app::ProgramState& state);
-Ticker BookTicker(app::ProgramState& state);
+Ticker MainTicker(core::ProgramState& state);
+Ticker BookTicker(core::ProgramState& state);
 
 // The two lists as the service host gives them.
 struct TickerLists {
@@ -28,20 +28,20 @@ struct TickerLists {
 };
 
 // Reads both lists (off the window thread; touches no control).
-TickerLists ReadTickerLists(const app::Context& ctx, const Ticker& ticker);
+TickerLists ReadTickerLists(const core::Context& ctx, const Ticker& ticker);
 // With texts, replaces the window's lists and starts the display timer. An empty texts list
 // leaves lists and timers as they are.
-void ApplyTickerLists(const app::Context& ctx, const Ticker& ticker, TickerLists lists);
+void ApplyTickerLists(const core::Context& ctx, const Ticker& ticker, TickerLists lists);
 // Both: the lists read off the window thread, applied on it when they arrive, if the window is
 // still open.
-void LoadTicker(const app::Context& ctx, const Ticker& ticker);
+void LoadTicker(const core::Context& ctx, const Ticker& ticker);
 
 // The display timer: puts the next text and its link in place and starts the slide.
-void ShowNextText(const app::Context& ctx, const Ticker& ticker);
+void ShowNextText(const core::Context& ctx, const Ticker& ticker);
 // The slide timer: moves the text up 2 pixels; out at the top it comes back from below for
 // the next text, and at rest it holds.
-void SlideText(const app::Context& ctx, const Ticker& ticker);
+void SlideText(const core::Context& ctx, const Ticker& ticker);
 // The wait timer: the hold is over, the slide goes on.
-void EndHold(const app::Context& ctx, const Ticker& ticker);
+void EndHold(const core::Context& ctx, const Ticker& ticker);
 
 }  // namespace zorvik::service

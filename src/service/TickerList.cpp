@@ -1,11 +1,11 @@
 #include "service/TickerList.h"
 
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace zorvik::service {
 
 std::vector<std::string> SplitTickerList(std::string_view body) {
-  return net::Split(net::ToText(body), "|");
+  return text::Split(text::ToText(body), "|");
 }
 
 }  // namespace zorvik::service

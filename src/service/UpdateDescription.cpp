@@ -2,9 +2,9 @@
 
 #include <pugixml.hpp>
 
-#include "net/Gbk.h"
-#include "net/Text.h"
 #include "service/XmlText.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 
 namespace zorvik::service {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // Every "#HHF" that starts on a character (never on the second byte of a two-byte one)
 // becomes a line break.
 std::string NotesWithLineBreaks(std::string_view notes) {
-  return net::ReplaceAll(notes, "#HHF", "\r\n");
+  return text::ReplaceAll(notes, "#HHF", "\r\n");
 }
 
 }  // namespace
@@ -39,11 +39,11 @@ UpdateReading ReadUpdateDescription(std::string_view bytes) {
   const pugi::xml_attribute version = info.attribute("版本号");
   if (!version) return {UpdateReadStatus::kNoVersionInfo, {}};
   auto read = [&info](const char* attribute) {
-    return net::Utf8ToGbk(info.attribute(attribute).as_string());
+    return text::Utf8ToGbk(info.attribute(attribute).as_string());
   };
   return {
       UpdateReadStatus::kRead,
-      {net::Utf8ToGbk(version.as_string()), read("版本名称"), read("升级说明"), read("下载地址")}};
+      {text::Utf8ToGbk(version.as_string()), read("版本名称"), read("升级说明"), read("下载地址")}};
 }
 
 const char* ToString(UpdateReadStatus status) {
@@ -65,8 +65,8 @@ const char* ToString(UpdateReadStatus status) {
 }
 
 std::string NewVersionMessage(const UpdateDescription& d) {
-  return net::Gbk("\r\n发现有新的版本 ") + d.version + " " + d.name +
-         net::Gbk("\r\n更新说明：\r\n") + NotesWithLineBreaks(d.notes);
+  return text::Gbk("\r\n发现有新的版本 ") + d.version + " " + d.name +
+         text::Gbk("\r\n更新说明：\r\n") + NotesWithLineBreaks(d.notes);
 }
 
 }  // namespace zorvik::service

@@ -1,6 +1,6 @@
 #pragma once
 // Window layouts as data: every window and control exactly as the layout tables give them.
-// Names and texts are GBK (built from UTF-8 source text through net::Gbk).
+// Names and texts are GBK (built from UTF-8 source text through text::Gbk).
 
 #include <string>
 #include <string_view>

@@ -5,14 +5,14 @@
 
 #include <initializer_list>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/ControlNames.h"
 #include "ui/Layout.h"
 
 namespace zorvik::ui {
 namespace {
 
-using net::Gbk;
+using text::Gbk;
 using K = ControlKind;
 
 // One control, written on one line: kind, name, parent ("" = the window), place, size, text;

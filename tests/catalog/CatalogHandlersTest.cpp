@@ -15,26 +15,26 @@
 #include "ListPages.h"
 #include "catalog/MainWindowNames.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::catalog {
 namespace {
 
 using namespace names;
-using net::Gbk;
+using text::Gbk;
 
 class CatalogHandlersTest : public testing::Test {
  protected:
   void StartWith(demo::DemoSiteOptions options) {
     site_ = std::make_unique<demo::DemoSite>(options);
     ASSERT_TRUE(site_->Start()) << site_->Error();
-    settings_ = app::Settings::Defaults();
+    settings_ = core::Settings::Defaults();
     settings_.siteBase = site_->SiteBase();
     settings_.serviceBase = site_->ServiceBase();
     ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
-    ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+    ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     Install(*ctx_);
     ui_->LoadWindow(kMainWindow);
     ui_->WaitForWorkers();
@@ -68,10 +68,10 @@ class CatalogHandlersTest : public testing::Test {
   void Act(const std::string& utf8) {
     const std::string search = "搜索 ";
     if (utf8.starts_with(search)) {
-      ui_->SetText(kMainWindow, SearchBox(), net::Utf8ToGbk(utf8.substr(search.size())));
+      ui_->SetText(kMainWindow, SearchBox(), text::Utf8ToGbk(utf8.substr(search.size())));
       ASSERT_TRUE(ui_->Click(kMainWindow, SearchButton()));
     } else {
-      ASSERT_TRUE(ui_->Click(kMainWindow, net::Utf8ToGbk(utf8)));
+      ASSERT_TRUE(ui_->Click(kMainWindow, text::Utf8ToGbk(utf8)));
     }
   }
   // Waits for a condition the test cannot otherwise wait for (a guard against hangs only).
@@ -98,10 +98,10 @@ class CatalogHandlersTest : public testing::Test {
   static std::string ShownTitle(const demo::Book& b) { return b.title; }
 
   std::unique_ptr<demo::DemoSite> site_;
-  app::Settings settings_;
-  app::ProgramState state_;
+  core::Settings settings_;
+  core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
-  std::unique_ptr<app::Context> ctx_;
+  std::unique_ptr<core::Context> ctx_;
 };
 
 TEST_F(CatalogHandlersTest, StartsOnTheLatestUpdates) {
@@ -111,7 +111,7 @@ TEST_F(CatalogHandlersTest, StartsOnTheLatestUpdates) {
   for (const CatalogLabel& label : CatalogLabels()) {
     EXPECT_EQ(ui_->TextColour(kMainWindow, label.control),
               label.caption == Gbk("最近更新") ? 255u : 0u)
-        << net::GbkToUtf8(label.caption);
+        << text::GbkToUtf8(label.caption);
   }
   const auto& books = site_->Lists().ListBooks(0);
   ASSERT_EQ(Rows(), demo::ListPages::kPageSize);
@@ -274,8 +274,8 @@ TEST_F(CatalogHandlersTest, SearchWithoutResultKeepsTheList) {
 TEST_F(CatalogHandlersTest, DoubleClickOpensTheBook) {
   StartWith({});
   ASSERT_TRUE(ui_->DoubleClick(kMainWindow, BookList(), 1));
-  app::Book b = state_.currentBook;
-  EXPECT_EQ(b, (app::Book{Cell(1, 0), Cell(1, 1), Cell(1, 2), Cell(1, 4)}));
+  core::Book b = state_.currentBook;
+  EXPECT_EQ(b, (core::Book{Cell(1, 0), Cell(1, 1), Cell(1, 2), Cell(1, 4)}));
   EXPECT_TRUE(ui_->IsOpen("BookWindow"));
   EXPECT_EQ(ui_->CreatedCount("BookWindow"), 1);
 
@@ -287,7 +287,7 @@ TEST_F(CatalogHandlersTest, DoubleClickOpensTheBook) {
 
   // No selection: every field empty, nothing opens.
   ui_->DoubleClick(kMainWindow, BookList(), 999);
-  EXPECT_EQ(state_.currentBook, app::Book{});
+  EXPECT_EQ(state_.currentBook, core::Book{});
   EXPECT_FALSE(ui_->IsOpen("BookWindow"));
 
   // An empty id: the book is copied, nothing opens.
@@ -350,7 +350,7 @@ TEST_F(CatalogHandlersTest, SitePagesThatFail) {
 TEST_F(CatalogHandlersTest, SlowThenQuickActionsEndWithTheQuickOne) {
   StartWith({});
   auto slow = OtherSite({.delayMs = 300});
-  const std::string byAuthor = "搜索 " + net::GbkToUtf8(site_->Books().Authors().front());
+  const std::string byAuthor = "搜索 " + text::GbkToUtf8(site_->Books().Authors().front());
   const struct {
     std::string slow, quick;
   } cases[] = {{"武侠仙侠_", "最近更新_"},
@@ -539,7 +539,7 @@ TEST_F(CatalogHandlersTest, SearchKeysThatAreNotSent) {
   EXPECT_EQ(Boxes().back().text, Gbk("没有获任何数据!"));
   // A key GBK writes, typed with blanks around it, is searched for trimmed.
   const std::string author = site_->Books().Authors().front();
-  ui_->TypeText(kMainWindow, SearchBox(), " " + net::GbkToUtf8(author) + " ");
+  ui_->TypeText(kMainWindow, SearchBox(), " " + text::GbkToUtf8(author) + " ");
   Click(SearchButton());
   EXPECT_EQ(ui_->Text(kMainWindow, ListGroup()), Gbk("搜索 ") + author);
   EXPECT_EQ(Cell(0, 2), author);

@@ -2,20 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Gbk.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 
 namespace zorvik::catalog {
 
 void PrintTo(const ListRow& r, std::ostream* os) {
-  *os << "{" << net::GbkToUtf8(r.title) << " | " << net::GbkToUtf8(r.latestChapter) << " | "
-      << net::GbkToUtf8(r.author) << " | " << net::GbkToUtf8(r.updateTime) << " | " << r.bookId
+  *os << "{" << text::GbkToUtf8(r.title) << " | " << text::GbkToUtf8(r.latestChapter) << " | "
+      << text::GbkToUtf8(r.author) << " | " << text::GbkToUtf8(r.updateTime) << " | " << r.bookId
       << "}";
 }
 
 namespace {
 
-using net::Gbk;
+using text::Gbk;
 
 std::string CatalogRow(const std::string& id, const std::string& title, const std::string& chapter,
                        const std::string& author, const std::string& time) {
@@ -130,10 +130,10 @@ TEST(ListParsers, PageNumbersAreWhereTheirMarkersFirstStand) {
   for (const auto& p : pages) {
     const ListPage parsed = ParseCatalogPage(p.page);
     EXPECT_EQ(parsed.current,
-              net::TextBetween(p.page, Gbk("当前 <font color=red><b>"), "</b></font> /"))
+              text::TextBetween(p.page, Gbk("当前 <font color=red><b>"), "</b></font> /"))
         << p.name;
     EXPECT_EQ(parsed.last,
-              net::TextBetween(p.page, "/ <font color=blue><b>", Gbk("</b></font> 页")))
+              text::TextBetween(p.page, "/ <font color=blue><b>", Gbk("</b></font> 页")))
         << p.name;
   }
   // Found in another letter case, the left marker is not removed (only its exact form is).

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::catalog {
 namespace {
@@ -26,7 +26,7 @@ TEST_P(PagingTest, Decision) {
   const Case& c = GetParam();
   PagingDecision d = DecidePaging(c.action, c.rows, c.current, c.last, c.typed);
   EXPECT_EQ(d.newPage, c.page);
-  EXPECT_EQ(d.message, net::Utf8ToGbk(c.message));
+  EXPECT_EQ(d.message, text::Utf8ToGbk(c.message));
   EXPECT_EQ(d.clearPageBox, c.action == PageAction::Go && !c.page && c.rows > 0);
 }
 
@@ -88,13 +88,13 @@ TEST(Paging, GoOutOfRangeNamesTheLastPageAsPrinted) {
     PagingDecision d = DecidePaging(PageAction::Go, 5, 1, " 20", typed);
     EXPECT_FALSE(d.newPage) << typed;
     EXPECT_TRUE(d.clearPageBox);
-    EXPECT_EQ(d.message, net::Gbk("输入的页码有误,一共才") + " 20" + net::Gbk(",请重新输入!"));
+    EXPECT_EQ(d.message, text::Gbk("输入的页码有误,一共才") + " 20" + text::Gbk(",请重新输入!"));
   }
   for (const char* typed : {"2147483648", "99999999999", "1e300"}) {
     PagingDecision d = DecidePaging(PageAction::Go, 5, 1, "99999999999", typed);
     EXPECT_FALSE(d.newPage) << typed;
     EXPECT_EQ(d.message,
-              net::Gbk("输入的页码有误,一共才") + "99999999999" + net::Gbk(",请重新输入!"));
+              text::Gbk("输入的页码有误,一共才") + "99999999999" + text::Gbk(",请重新输入!"));
   }
 }
 

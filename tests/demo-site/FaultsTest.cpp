@@ -8,6 +8,7 @@
 #include "Catalogue.h"
 #include "DemoSite.h"
 #include "ReaderMarkers.h"
+#include "core/Settings.h"
 
 namespace zorvik::demo::test {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(FaultsTest, BrokenMarkupLosesTheEndOfEveryPage) {
   EXPECT_EQ(PageNumbersOf(page).last, "");
   const std::string xml = net::ReadUrlBytes(site.ServiceBase() + kUpdate);
   EXPECT_FALSE(xml.empty());
-  EXPECT_EQ(net::Find(xml, G("</最新版本>")), -1);
+  EXPECT_EQ(text::Find(xml, G("</最新版本>")), -1);
 }
 
 TEST_F(FaultsTest, HugeHeadersHideTheHeaderBlockAndSoTheLoginCookie) {
@@ -150,10 +151,10 @@ TEST_F(FaultsTest, UpdateDescriptionOffersTheVersionAskedFor) {
     o.hostVersion = version;
     DemoSite& site = Started(o);
     const std::string xml = net::ReadUrlBytes(site.ServiceBase() + kUpdate);
-    EXPECT_EQ(net::TextAfterLastBetween(xml, G("版本号=\""), "\""), version);
-    EXPECT_GE(net::Split(net::TextAfterLastBetween(xml, G("升级说明=\""), "\""), "#HHF").size(),
+    EXPECT_EQ(text::TextAfterLastBetween(xml, G("版本号=\""), "\""), version);
+    EXPECT_GE(text::Split(text::TextAfterLastBetween(xml, G("升级说明=\""), "\""), "#HHF").size(),
               2u);
-    EXPECT_FALSE(net::TextAfterLastBetween(xml, G("版本名称=\""), "\"").empty());
+    EXPECT_FALSE(text::TextAfterLastBetween(xml, G("版本名称=\""), "\"").empty());
   }
 }
 
@@ -164,7 +165,7 @@ TEST_F(FaultsTest, CollectCommentFollowsTheOption) {
     DemoSite& site = Started(o);
     const Book& b = site.Books().Books()[7];
     const std::string page = net::FetchPage(site.SiteBase() + Catalogue::ChapterFolder(b));
-    EXPECT_EQ(net::Find(page, app::Settings::Defaults().collectComment), -1);
+    EXPECT_EQ(text::Find(page, core::Settings::Defaults().collectComment), -1);
     EXPECT_EQ(reader::ParseChapterList(page, comment).size(), static_cast<size_t>(b.chapterCount));
   }
 }

@@ -48,8 +48,8 @@ class LoginFlowTest : public ::testing::Test {
   }
 
   static std::string Nickname(const std::string& memberPage) {
-    const std::string block = net::TextBetween(memberPage, "ultop5 tl", G("日推荐票"));
-    return net::TextAfterLastBetween(block, G("会员呢称："), "</li>");
+    const std::string block = text::TextBetween(memberPage, "ultop5 tl", G("日推荐票"));
+    return text::TextAfterLastBetween(block, G("会员呢称："), "</li>");
   }
 
   DemoSite site_;
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"AmpersandEndsThePassword", "demo", "demo1234&rest", true, G("Zorvik演示")},
         LoginCase{"AmpersandCutsThePasswordShort", "demo", "demo&1234", false, ""},
         // A password of "&", "%", "+" and "=" arrives whole only percent-encoded.
-        LoginCase{"SymbolsPasswordEncoded", "fuhao", net::UrlEncode("r&d%20+=1"), true,
+        LoginCase{"SymbolsPasswordEncoded", "fuhao", text::UrlEncode("r&d%20+=1"), true,
                   G("符号书友")},
         LoginCase{"SymbolsPasswordAsTyped", "fuhao", "r&d%20+=1", false, ""},
         LoginCase{"WrongPassword", "demo", "demo123", false, ""},
@@ -123,8 +123,8 @@ TEST_F(LoginFlowTest, LogoutEndsTheLoginAndOtherLoginsStay) {
 }
 
 TEST_F(LoginFlowTest, RegistrationMakesAnAccountThatCanLogIn) {
-  EXPECT_GE(net::Find(Get("/User/Regters.aspx"), "name=\"username\""), 1);
-  const std::string form = "username=" + net::UrlEncode(G("新书友")) + "&password=pw";
+  EXPECT_GE(text::Find(Get("/User/Regters.aspx"), "name=\"username\""), 1);
+  const std::string form = "username=" + text::UrlEncode(G("新书友")) + "&password=pw";
   auto made = client_->Post("/User/Regters.aspx", form, "application/x-www-form-urlencoded");
   ASSERT_TRUE(made);
   EXPECT_EQ(Answer(made->body), G("注册成功，请登陆!"));
@@ -167,13 +167,13 @@ class MemberPagesTest : public ::testing::Test {
 
 TEST_F(MemberPagesTest, MemberBlockGivesTheFourFields) {
   LogIn("demo", "demo1234");
-  const std::string block = net::TextBetween(Page("/User/index.aspx"), "ultop5 tl", G("日推荐票"));
+  const std::string block = text::TextBetween(Page("/User/index.aspx"), "ultop5 tl", G("日推荐票"));
   const std::pair<const char*, const char*> fields[] = {{"会员呢称：", "Zorvik演示"},
                                                         {"会员积分：", "1280"},
                                                         {"可藏书数：", "50"},
                                                         {"会员类型：", "普通会员"}};
   for (const auto& [marker, value] : fields)
-    EXPECT_EQ(net::TextAfterLastBetween(block, G(marker), "</li>"), G(value)) << marker;
+    EXPECT_EQ(text::TextAfterLastBetween(block, G(marker), "</li>"), G(value)) << marker;
 }
 
 TEST_F(MemberPagesTest, ShelfRowsCountLineAndBookmarks) {
@@ -227,7 +227,7 @@ TEST_F(MemberPagesTest, BookActionsAnswerInTheHeadingAndChangeTheShelf) {
   EXPECT_EQ(ShelfRows(Page("/User/User_BookList.aspx?id=9")).size(), 5u);
   const std::string bookPage = Page("/Book/" + id + "/Index.aspx");
   EXPECT_EQ(
-      net::TextAfterLastBetween(bookPage, G("总推荐数</li><li class=\"li12\">&nbsp;"), "</li>"),
+      text::TextAfterLastBetween(bookPage, G("总推荐数</li><li class=\"li12\">&nbsp;"), "</li>"),
       std::to_string(recommendsBefore + 1));
 
   Page("/User/User_BookList.aspx?id=1&action=dbook&bid=" + id);
@@ -259,11 +259,11 @@ TEST_F(MemberPagesTest, TxtDownloadPageLinksTheWholeBook) {
   const Book& b = BookAt(8);
   const std::string page = Page("/Book/" + std::to_string(b.id) + "/txt.aspx");
   const std::string link = "/Down/Txt/" + std::to_string(b.id) + ".txt";
-  EXPECT_GE(net::Find(page, link), 1);
-  EXPECT_GE(net::Find(page, InTitle(b)), 1);
+  EXPECT_GE(text::Find(page, link), 1);
+  EXPECT_GE(text::Find(page, InTitle(b)), 1);
   const std::string txt = net::FetchPageBytes(site_.SiteBase() + link);
-  EXPECT_GE(net::Find(txt, site_.Books().ChapterTitle(b, b.chapterCount)), 1);
-  EXPECT_GE(net::Find(txt, site_.Books().ChapterParagraphs(b, 1).front()), 1);
+  EXPECT_GE(text::Find(txt, site_.Books().ChapterTitle(b, b.chapterCount)), 1);
+  EXPECT_GE(text::Find(txt, site_.Books().ChapterParagraphs(b, 1).front()), 1);
 }
 
 }  // namespace

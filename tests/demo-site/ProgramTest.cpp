@@ -98,9 +98,9 @@ TEST(DemoSiteProgram, ServesWhereItSaysAndEndsOnSigterm) {
 
   EXPECT_EQ(PageNumbersOf(net::FetchPage(site + "/Book/ShowBookList.aspx?page=1")).last, "2");
   const std::string xml = net::ReadUrlBytes(service + "/ad/pagewisp/up/update.xml");
-  EXPECT_EQ(net::TextAfterLastBetween(xml, G("版本号=\""), "\""), "3.1");
+  EXPECT_EQ(text::TextAfterLastBetween(xml, G("版本号=\""), "\""), "3.1");
   const std::string list = net::FetchPage(site + "/Html/Book/1/1001/");
-  EXPECT_GE(net::Find(list, G("<!--采集本站数据请联系qq:10001//-->")), 1);
+  EXPECT_GE(text::Find(list, G("<!--采集本站数据请联系qq:10001//-->")), 1);
 
   EXPECT_EQ(p.Stop(SIGTERM), 0);
 }

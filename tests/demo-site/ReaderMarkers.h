@@ -15,17 +15,17 @@
 
 #include "catalog/ListParsers.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
-#include "net/Patterns.h"
-#include "net/Text.h"
 #include "reader/BookInfo.h"
 #include "reader/ChapterList.h"
 #include "reader/ChapterText.h"
+#include "text/Gbk.h"
+#include "text/Patterns.h"
+#include "text/Text.h"
 
 namespace zorvik::demo::test {
 
 // A UTF-8 literal as GBK.
-inline std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+inline std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 inline const std::string kShelfRow = "<ul class=\"pd8 pd5 h20 bt\">(.*?)</ul>\r\n";
 
@@ -36,8 +36,8 @@ struct ListRow {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const ListRow& r) {
-  return os << "{" << r.id << ", " << net::GbkToUtf8(r.title) << ", " << net::GbkToUtf8(r.latest)
-            << ", " << net::GbkToUtf8(r.author) << ", " << net::GbkToUtf8(r.time) << "}";
+  return os << "{" << r.id << ", " << text::GbkToUtf8(r.title) << ", " << text::GbkToUtf8(r.latest)
+            << ", " << text::GbkToUtf8(r.author) << ", " << text::GbkToUtf8(r.time) << "}";
 }
 
 // "当前 N / M 页": the page numbers the site printed, as the catalogue reads them.
@@ -76,8 +76,8 @@ struct ShelfRow {
 };
 
 inline std::vector<std::string> ShelfRowTexts(const std::string& page) {
-  const std::string block = net::TextBetween(page, G("阅读书签</li>"), "<div id=\"CrListPage");
-  return net::AllMatches(kShelfRow, block);
+  const std::string block = text::TextBetween(page, G("阅读书签</li>"), "<div id=\"CrListPage");
+  return text::AllMatches(kShelfRow, block);
 }
 
 inline std::vector<ShelfRow> ShelfRows(const std::string& page) {
@@ -85,14 +85,14 @@ inline std::vector<ShelfRow> ShelfRows(const std::string& page) {
   for (const std::string& row : ShelfRowTexts(page)) {
     ShelfRow r;
     r.text = row;
-    r.book.title = net::TextBetween(row, "Index.aspx\">", "</a>&nbsp;<a href=");
-    r.book.latest = net::TextBetween(row, "_blank\">", "</a></li>");
-    r.book.author = net::TextAfterLastBetween(row, "SearchKey=", "\">");
-    const std::string line = net::LineAt(row, net::FindLineContaining(row, G("日</li>")));
-    r.book.time = net::TextBetween(line, "width:8%;\">", "</li>");
-    r.book.id = net::TextBetween(row, "style=\"width:47%;\"><a href=\"/Book/", "/Index.aspx");
-    if (net::Find(row, G("书签章节:")) >= 2)
-      r.bookmark = net::TextBetween(row, G("书签章节:"), "\" altbg=");
+    r.book.title = text::TextBetween(row, "Index.aspx\">", "</a>&nbsp;<a href=");
+    r.book.latest = text::TextBetween(row, "_blank\">", "</a></li>");
+    r.book.author = text::TextAfterLastBetween(row, "SearchKey=", "\">");
+    const std::string line = text::LineAt(row, text::FindLineContaining(row, G("日</li>")));
+    r.book.time = text::TextBetween(line, "width:8%;\">", "</li>");
+    r.book.id = text::TextBetween(row, "style=\"width:47%;\"><a href=\"/Book/", "/Index.aspx");
+    if (text::Find(row, G("书签章节:")) >= 2)
+      r.bookmark = text::TextBetween(row, G("书签章节:"), "\" altbg=");
     rows.push_back(r);
   }
   return rows;
@@ -100,22 +100,22 @@ inline std::vector<ShelfRow> ShelfRows(const std::string& page) {
 
 // The count line under the shelf: "『 共可藏书 N 本 』".
 inline std::string ShelfCountLine(const std::string& page) {
-  return net::TextBetween(page, G("『 共可藏书"), G("，目前是"), false, 2) + G(" 』");
+  return text::TextBetween(page, G("『 共可藏书"), G("，目前是"), false, 2) + G(" 』");
 }
 
 // The answer of a book action: the text after the icon in the page heading.
 inline std::string Answer(const std::string& page) {
-  return net::TextBetween(page, "absmiddle\" />&nbsp;", "</h1>");
+  return text::TextBetween(page, "absmiddle\" />&nbsp;", "</h1>");
 }
 
 // "Found" in the member area: at position 2 or more.
 inline bool Holds(const std::string& page, const std::string& text) {
-  return net::Find(page, text) >= 2;
+  return text::Find(page, text) >= 2;
 }
 
 // The login form body the reader posts.
 inline std::string LoginBody(const std::string& user, const std::string& password) {
-  return "username=" + net::UrlEncode(user) + "&password=" + password +
+  return "username=" + text::UrlEncode(user) + "&password=" + password +
          "&CookieTime=0&UserLogin=%BB%E1%D4%B1%B5%C7%C2%BD";
 }
 

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, CatalogueListTest, ::testing::ValuesIn(ListCases
 TEST_F(SiteTest, LatestUpdatesRunOverAtLeastTwentyPages) {
   const PageNumbers n = PageNumbersOf(Page("/Book/ShowBookList.aspx?page=1"));
   EXPECT_EQ(n.current, "1");
-  EXPECT_GE(net::ReadNumber(n.last), 20);
+  EXPECT_GE(text::ReadNumber(n.last), 20);
 }
 
 TEST_F(SiteTest, CatalogueTitlesWithTxtBaitLoseItAndStillNameTheBook) {
@@ -110,7 +110,7 @@ TEST_F(SiteTest, CatalogueTitlesWithTxtBaitLoseItAndStillNameTheBook) {
   const size_t at = std::find(latest.begin(), latest.end(), bait) - latest.begin();
   const std::string page =
       Page("/Book/ShowBookList.aspx?page=" + std::to_string(at / ListPages::kPageSize + 1));
-  EXPECT_GE(net::Find(page, bait->title + G("txt下载")), 1);
+  EXPECT_GE(text::Find(page, bait->title + G("txt下载")), 1);
   const auto rows = CatalogueRows(page);
   EXPECT_EQ(rows.at(at % ListPages::kPageSize).title, bait->title);
 }
@@ -157,7 +157,7 @@ class SearchTest : public SiteTest, public ::testing::WithParamInterface<SearchC
 TEST_P(SearchTest, RowsAndPageNumbersMatchTheBooksFound) {
   const SearchCase& c = GetParam();
   const std::string page = Page("/Book/Search.aspx?SearchClass=" + std::to_string(c.searchClass) +
-                                "&SearchKey=" + net::UrlEncode(c.key) +
+                                "&SearchKey=" + text::UrlEncode(c.key) +
                                 (c.page > 1 ? "&page=" + std::to_string(c.page) : std::string()));
   const auto found = site_->Lists().SearchBooks(c.key, c.searchClass);
   std::vector<ListRow> expected;
@@ -167,7 +167,7 @@ TEST_P(SearchTest, RowsAndPageNumbersMatchTheBooksFound) {
   }
   EXPECT_EQ(SearchRows(page), expected);
   if (found.empty()) {
-    EXPECT_EQ(net::Find(page, G("当前 <font color=red><b>")), -1);
+    EXPECT_EQ(text::Find(page, G("当前 <font color=red><b>")), -1);
   } else {
     const PageNumbers n = PageNumbersOf(page);
     EXPECT_EQ(n.current, std::to_string(c.page));
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Searches, SearchTest, ::testing::ValuesIn(SearchCases()
 TEST_F(SiteTest, SearchForTitleFindsTheBookItNames) {
   const Book& b = Books().Books()[17];
   const auto rows =
-      SearchRows(Page("/Book/Search.aspx?SearchClass=1&SearchKey=" + net::UrlEncode(b.title)));
+      SearchRows(Page("/Book/Search.aspx?SearchClass=1&SearchKey=" + text::UrlEncode(b.title)));
   ASSERT_FALSE(rows.empty());
   EXPECT_TRUE(std::count(rows.begin(), rows.end(),
                          Expected(b, Catalogue::UpdateTimeFull(b).substr(0, 16))));
@@ -250,7 +250,7 @@ TEST_P(BookPageTest, InformationCoverAndChapterListAddress) {
   EXPECT_EQ(i.words, std::to_string(b.words));
   EXPECT_EQ(i.status, b.completed ? G("完结") : G("连载中"));
   EXPECT_EQ(i.introduction, b.intro);
-  EXPECT_GE(net::Find(i.introduction, "<br />"), 1);
+  EXPECT_GE(text::Find(i.introduction, "<br />"), 1);
   EXPECT_EQ(i.updateTime, Catalogue::UpdateTimeFull(b));
   EXPECT_EQ(i.latestChapter, Books().ChapterTitle(b, b.chapterCount));
   EXPECT_EQ(i.chapterListUrl, site_->SiteBase() + Catalogue::ChapterFolder(b));
@@ -305,7 +305,7 @@ TEST_P(ChapterListTest, EveryChapterWithTitleAndAddressOnceTheCommentIsGone) {
   const std::string page = net::FetchPage(url);
   const std::string comment = site_->Options().collectComment;
   ASSERT_FALSE(comment.empty());
-  ASSERT_GE(net::Find(page, comment), 1);
+  ASSERT_GE(text::Find(page, comment), 1);
   const auto chapters = reader::ParseChapterList(page, comment);
   ASSERT_EQ(chapters.size(), static_cast<size_t>(b.chapterCount));
   for (int n = 1; n <= b.chapterCount; ++n) {
@@ -339,14 +339,14 @@ TEST_P(ChapterPageTest, CleanedTextIsTheChapterWithoutWatermarks) {
   // The address the reader builds: the chapter list's address and the row's address.
   const std::string page = net::FetchPage(site_->SiteBase() + Catalogue::ChapterFolder(b) +
                                           std::to_string(Catalogue::ChapterId(b, n)) + ".shtml");
-  const std::string raw = net::TextBetween(net::TextBetween(page, "</h1>", "CommendDiv"),
-                                           "</script></div>", "<div id=");
+  const std::string raw = text::TextBetween(text::TextBetween(page, "</h1>", "CommendDiv"),
+                                            "</script></div>", "<div id=");
   // What the cleaner has to remove is there.
-  EXPECT_GE(net::Find(raw, BookPages::SiteWatermark()), 1);
-  EXPECT_GE(net::Find(raw, BookPages::AddressWatermark()), 1);
-  EXPECT_GE(net::Find(raw, "  <br><br><br><br></div>"), 1);
-  EXPECT_EQ(net::Find(raw, BookPages::BothWatermark()) >= 1, n % 2 == 0);
-  EXPECT_EQ(net::Split(raw, "</div>").size(), n % 4 == 0 ? 2u : 1u);
+  EXPECT_GE(text::Find(raw, BookPages::SiteWatermark()), 1);
+  EXPECT_GE(text::Find(raw, BookPages::AddressWatermark()), 1);
+  EXPECT_GE(text::Find(raw, "  <br><br><br><br></div>"), 1);
+  EXPECT_EQ(text::Find(raw, BookPages::BothWatermark()) >= 1, n % 2 == 0);
+  EXPECT_EQ(text::Split(raw, "</div>").size(), n % 4 == 0 ? 2u : 1u);
 
   // Each kept paragraph followed by its separator; each of the two filter passes adds one
   // more separator at the end, and removing the trailing run takes only one of them away.
@@ -355,7 +355,7 @@ TEST_P(ChapterPageTest, CleanedTextIsTheChapterWithoutWatermarks) {
     expected += "&nbsp;&nbsp;&nbsp;&nbsp;" + p + "<br><br>";
   expected += "<br><br>";
   EXPECT_EQ(reader::CleanChapterText(page), expected);
-  EXPECT_EQ(net::TextBetween(page, "<h1>", "</h1>"), Books().ChapterTitle(b, n));
+  EXPECT_EQ(text::TextBetween(page, "<h1>", "</h1>"), Books().ChapterTitle(b, n));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chapters, ChapterPageTest,
@@ -375,7 +375,7 @@ TEST_F(SiteTest, AddressesOutsideTheBooksAnswerWithAnErrorPage) {
         Catalogue::ChapterFolder(b) + "12345.shtml", std::string("/Html/Book/7/1001/"),
         std::string("/no/such/page")}) {
     const std::string page = Page(path);
-    EXPECT_GE(net::Find(page, G("不存在")), 1) << path;
+    EXPECT_GE(text::Find(page, G("不存在")), 1) << path;
     EXPECT_TRUE(CatalogueRows(page).empty());
   }
 }
@@ -387,8 +387,8 @@ TEST_F(SiteTest, TickerAndAnnouncementFilesPairTextsWithLinks) {
   for (const auto& [texts, links] : {std::pair{"ad2", "ad3"}, std::pair{"ad4", "ad5"}}) {
     const std::string t = net::ReadUrlBytes(base + "/ad/pagewisp/" + texts + ".txt");
     const std::string l = net::ReadUrlBytes(base + "/ad/pagewisp/" + links + ".txt");
-    const auto textItems = net::Split(t, "|");
-    const auto linkItems = net::Split(l, "|");
+    const auto textItems = text::Split(t, "|");
+    const auto linkItems = text::Split(l, "|");
     EXPECT_GE(textItems.size(), 2u) << texts;
     EXPECT_EQ(textItems.size(), linkItems.size()) << texts;
     for (const std::string& link : linkItems) EXPECT_EQ(link.rfind("http://", 0), 0u) << link;
@@ -400,22 +400,22 @@ TEST_F(SiteTest, TickerAndAnnouncementFilesPairTextsWithLinks) {
 
 TEST_F(SiteTest, ReaderTemplateCarriesBothMarkers) {
   const std::string t = net::FetchPage(site_->ServiceBase() + "/ad/pagewisp/pagewisp.html");
-  EXPECT_EQ(net::Split(t, G("<!--章节名-->")).size(), 3u);
-  EXPECT_EQ(net::Split(t, G("<!--正文开始-->")).size(), 2u);
+  EXPECT_EQ(text::Split(t, G("<!--章节名-->")).size(), 3u);
+  EXPECT_EQ(text::Split(t, G("<!--正文开始-->")).size(), 2u);
 }
 
 TEST_F(SiteTest, UpdateDescriptionOffersTheReadersOwnVersion) {
   const std::string x = net::ReadUrlBytes(site_->ServiceBase() + "/ad/pagewisp/up/update.xml");
-  EXPECT_GE(net::Find(x, G("<最新版本>")), 1);
-  EXPECT_EQ(net::TextAfterLastBetween(x, G("<版本信息 版本号=\""), "\""), "1.0");
-  EXPECT_EQ(net::TextAfterLastBetween(x, G("下载地址=\""), "\""),
+  EXPECT_GE(text::Find(x, G("<最新版本>")), 1);
+  EXPECT_EQ(text::TextAfterLastBetween(x, G("<版本信息 版本号=\""), "\""), "1.0");
+  EXPECT_EQ(text::TextAfterLastBetween(x, G("下载地址=\""), "\""),
             site_->ServiceBase() + "/archives/download");
 }
 
 TEST_F(SiteTest, AboutAndAdvertisingPagesAnswer) {
   const std::string base = site_->ServiceBase();
-  EXPECT_GE(net::Find(net::FetchPage(base + "/archives/166"), G("关于Zorvik小说阅读器")), 1);
-  EXPECT_GE(net::Find(net::FetchPage(base + "/?pagewisp"), G("文字广告位招租")), 1);
+  EXPECT_GE(text::Find(net::FetchPage(base + "/archives/166"), G("关于Zorvik小说阅读器")), 1);
+  EXPECT_GE(text::Find(net::FetchPage(base + "/?pagewisp"), G("文字广告位招租")), 1);
 }
 
 // ---- Every body is GBK, and says so ------------------------------------------------------
@@ -434,7 +434,7 @@ TEST_F(SiteTest, EveryPageIsGbkWithTheCharsetInItsContentType) {
       {false, "/Book/ShowBookList.aspx?tclassid=7&page=1", "text/html; charset=gbk"},
       {false, "/Book/ShowBookOver.aspx?page=1", "text/html; charset=gbk"},
       {false, "/Book/ShowBookTop.aspx?id=12", "text/html; charset=gbk"},
-      {false, "/Book/Search.aspx?SearchClass=1&SearchKey=" + net::UrlEncode(b.author),
+      {false, "/Book/Search.aspx?SearchClass=1&SearchKey=" + text::UrlEncode(b.author),
        "text/html; charset=gbk"},
       {false, "/Book/Search.aspx?SearchClass=1&SearchKey=%D6%D0%3C%22", "text/html; charset=gbk"},
       {false, "/Author/3.aspx", "text/html; charset=gbk"},
@@ -465,8 +465,8 @@ TEST_F(SiteTest, EveryPageIsGbkWithTheCharsetInItsContentType) {
     EXPECT_EQ(res->get_header_value("Content-Type"), c.type) << c.path;
     ASSERT_FALSE(res->body.empty()) << c.path;
     // GBK through and through: back from UTF-8 gives the very same bytes.
-    EXPECT_EQ(net::Utf8ToGbk(net::GbkToUtf8(res->body)), res->body) << c.path;
-    EXPECT_EQ(net::GbkToUtf8(res->body).find("\xEF\xBF\xBD"), std::string::npos) << c.path;
+    EXPECT_EQ(text::Utf8ToGbk(text::GbkToUtf8(res->body)), res->body) << c.path;
+    EXPECT_EQ(text::GbkToUtf8(res->body).find("\xEF\xBF\xBD"), std::string::npos) << c.path;
   }
 }
 
@@ -485,7 +485,8 @@ TEST(DemoSiteData, SameOptionsGiveTheSamePages) {
     const std::string pb = net::FetchPageBytes(b.SiteBase() + path);
     EXPECT_GT(pa.size(), 1000u) << path;
     // The book page links its chapter list on its own host; compare with that put right.
-    EXPECT_EQ(net::ReplaceAll(pa, a.SiteBase(), "SITE"), net::ReplaceAll(pb, b.SiteBase(), "SITE"))
+    EXPECT_EQ(text::ReplaceAll(pa, a.SiteBase(), "SITE"),
+              text::ReplaceAll(pb, b.SiteBase(), "SITE"))
         << path;
   }
   EXPECT_NE(net::FetchPageBytes(a.SiteBase() + "/Book/ShowBookList.aspx?page=1"),

@@ -8,8 +8,8 @@
 #include "member/MemberNames.h"
 #include "net/CookieJar.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
 #include "net/RawServer.h"
+#include "text/Gbk.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::member {
@@ -19,7 +19,7 @@ using namespace names;
 using test::HttpResponse;
 using test::RawServer;
 
-std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 const std::string kMemberPage =
     G("<ul class=\"ultop5 tl\">\r\n<li>会员呢称：书虫一号</li>\r\n<li>会员积分：56</li>\r\n"
@@ -41,7 +41,7 @@ class LoginRequestTest : public testing::Test {
   void Start(const RawServer& server) {
     settings_.siteBase = server.Base();
     ui_ = std::make_unique<ui::HeadlessWindowLayer>();
-    ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+    ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     Install(*ctx_);
     ui_->LoadWindow(kMainWindow);
   }
@@ -53,10 +53,10 @@ class LoginRequestTest : public testing::Test {
   }
 
   std::filesystem::path dir_;
-  app::Settings settings_;
-  app::ProgramState state_;
+  core::Settings settings_;
+  core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
-  std::unique_ptr<app::Context> ctx_;
+  std::unique_ptr<core::Context> ctx_;
 };
 
 TEST_F(LoginRequestTest, TheFormPostAsTheSiteReceivesIt) {

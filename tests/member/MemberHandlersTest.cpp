@@ -17,10 +17,10 @@
 #include "member/MemberParsers.h"
 #include "net/CookieJar.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
 #include "net/RawServer.h"
 #include "reader/BookWindowHandlers.h"
 #include "reader/BookWindowNames.h"
+#include "text/Gbk.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::member {
@@ -28,7 +28,7 @@ namespace {
 
 using namespace names;
 
-std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 // A loopback port on which nothing listens any more: connections are refused at once.
 int ClosedPort() {
@@ -61,12 +61,12 @@ class MemberHandlersTest : public testing::Test {
   void Start(bool reachable = true) {
     site_ = std::make_unique<demo::DemoSite>();
     ASSERT_TRUE(site_->Start()) << site_->Error();
-    settings_ = app::Settings::Defaults();
+    settings_ = core::Settings::Defaults();
     settings_.siteBase =
         reachable ? site_->SiteBase() : "http://127.0.0.1:" + std::to_string(ClosedPort());
     settings_.serviceBase = site_->ServiceBase();
     ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
-    ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+    ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     InstallAll(MemberHooks{[this] { ++stripes_; }});
     ui_->LoadWindow(kMainWindow);
   }
@@ -74,7 +74,7 @@ class MemberHandlersTest : public testing::Test {
   // The member services, and the book window wired to them as the program wires it.
   void InstallAll(MemberHooks hooks = {}) {
     Install(*ctx_, std::move(hooks));
-    const app::Context ctx = *ctx_;
+    const core::Context ctx = *ctx_;
     reader::BookWindowHooks book;
     book.lookupBookmark = [ctx](const std::string& title) { return LookupBookmark(ctx, title); };
     book.setBookmark = [ctx](const std::string& id, const std::string& shown) {
@@ -157,10 +157,10 @@ class MemberHandlersTest : public testing::Test {
   static std::string InTitle(const demo::Book& b) { return G("《") + b.title + G("》"); }
 
   std::unique_ptr<demo::DemoSite> site_;
-  app::Settings settings_;
-  app::ProgramState state_;
+  core::Settings settings_;
+  core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
-  std::unique_ptr<app::Context> ctx_;
+  std::unique_ptr<core::Context> ctx_;
   int stripes_ = 0;
 };
 
@@ -280,10 +280,10 @@ TEST_F(MemberHandlersTest, AClosedShelfWindowShowsNoLateMessage) {
   slow.faults.delayMs = 200;
   site_ = std::make_unique<demo::DemoSite>(slow);
   ASSERT_TRUE(site_->Start());
-  settings_ = app::Settings::Defaults();
+  settings_ = core::Settings::Defaults();
   settings_.siteBase = site_->SiteBase();
   ui_ = std::make_unique<ui::HeadlessWindowLayer>();
-  ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+  ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
   InstallAll();
   ui_->LoadWindow(kMainWindow);
   ui_->LoadWindow(kShelfWindow);  // not logged in: the shelf cannot be read
@@ -301,10 +301,10 @@ TEST_F(MemberHandlersTest, EmptyMemberPageIsNoLogin) {
   options.faults.emptyBody = true;
   site_ = std::make_unique<demo::DemoSite>(options);
   ASSERT_TRUE(site_->Start());
-  settings_ = app::Settings::Defaults();
+  settings_ = core::Settings::Defaults();
   settings_.siteBase = site_->SiteBase();
   ui_ = std::make_unique<ui::HeadlessWindowLayer>();
-  ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+  ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
   InstallAll();
   ui_->LoadWindow(kMainWindow);
   LogIn("demo", "demo1234");
@@ -433,7 +433,7 @@ TEST_F(MemberHandlersTest, DoubleClickOpensTheBookAndClosesTheShelf) {
   // Below the last row: CurrentBook empties, nothing opens.
   state_.currentBook = {"x", "y", "z", "1"};
   ui_->DoubleClick(kShelfWindow, ShelfList(), 7);
-  EXPECT_EQ(state_.currentBook, app::Book{});
+  EXPECT_EQ(state_.currentBook, core::Book{});
   EXPECT_TRUE(ui_->IsOpen(kShelfWindow));
   EXPECT_FALSE(ui_->IsOpen(kBookWindow));
 
@@ -445,7 +445,7 @@ TEST_F(MemberHandlersTest, DoubleClickOpensTheBookAndClosesTheShelf) {
 
   ui_->DoubleClick(kShelfWindow, ShelfList(), 1);
   EXPECT_EQ(state_.currentBook,
-            (app::Book{b.title, Chapter(b, b.chapterCount), b.author, std::to_string(b.id)}));
+            (core::Book{b.title, Chapter(b, b.chapterCount), b.author, std::to_string(b.id)}));
   EXPECT_TRUE(ui_->IsOpen(kBookWindow));
   EXPECT_FALSE(ui_->IsOpen(kShelfWindow));
 }
@@ -553,11 +553,11 @@ TEST_F(MemberHandlersTest, ButtonsAndBookmarkActOnTheWindowsOwnBook) {
   slow.faults.delayMs = 100;
   site_ = std::make_unique<demo::DemoSite>(slow);
   ASSERT_TRUE(site_->Start());
-  settings_ = app::Settings::Defaults();
+  settings_ = core::Settings::Defaults();
   settings_.siteBase = site_->SiteBase();
   settings_.serviceBase = site_->ServiceBase();
   ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
-  ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+  ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
   InstallAll();
   ui_->LoadWindow(kMainWindow);
   LogIn("demo", "demo1234");

@@ -5,21 +5,21 @@
 
 #include <ostream>
 
-#include "net/Gbk.h"
-#include "net/Patterns.h"
+#include "text/Gbk.h"
+#include "text/Patterns.h"
 
 namespace zorvik::member {
 
 void PrintTo(const ShelfRow& r, std::ostream* os) {
-  *os << "{" << r.number << ", " << net::GbkToUtf8(r.title) << ", "
-      << net::GbkToUtf8(r.latestChapter) << ", " << net::GbkToUtf8(r.author) << ", "
-      << net::GbkToUtf8(r.updateTime) << ", " << net::GbkToUtf8(r.bookmark) << ", " << r.bookId
+  *os << "{" << r.number << ", " << text::GbkToUtf8(r.title) << ", "
+      << text::GbkToUtf8(r.latestChapter) << ", " << text::GbkToUtf8(r.author) << ", "
+      << text::GbkToUtf8(r.updateTime) << ", " << text::GbkToUtf8(r.bookmark) << ", " << r.bookId
       << "}";
 }
 
 namespace {
 
-std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 TEST(MemberPageStateTest, TheSitesRequestToLogInCountsFromThe2ndByte) {
   struct Case {

@@ -8,8 +8,11 @@
 
 #include "net/Fetch.h"
 #include "net/RawServer.h"
+#include "text/Text.h"
 
 namespace zorvik::net {
+
+using namespace text;
 namespace {
 
 using test::HttpResponse;

@@ -11,9 +11,11 @@
 #include "net/CookieJar.h"
 #include "net/RawServer.h"
 #include "net/SiteAddress.h"
-#include "net/Text.h"
+#include "text/Text.h"
 
 namespace zorvik::net {
+
+using namespace text;
 namespace {
 
 using test::HttpResponse;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::reader {
 
@@ -10,12 +10,12 @@ void PrintTo(const BookInfo& i, std::ostream* os) {
   for (const std::string* f :
        {&i.coverAddress, &i.reads, &i.recommends, &i.collections, &i.words, &i.status,
         &i.introduction, &i.updateTime, &i.latestChapter, &i.chapterListUrl})
-    *os << net::GbkToUtf8(*f) << " | ";
+    *os << text::GbkToUtf8(*f) << " | ";
 }
 
 namespace {
 
-std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 // A book page as the site prints it, cut down to the markers the book window reads.
 struct PageParts {
@@ -96,7 +96,7 @@ TEST(BookInfo, PagesWithoutTheSectionGiveEmptyFieldsAndCompleted) {
   const std::string otherLayout =
       whole.substr(0, whole.find(G("<!--简介结束-->"))) + "</body></html>";
   for (const std::string& page : {std::string(), std::string("<html>404</html>"), otherLayout}) {
-    EXPECT_EQ(ParseBookPage(page, G("旧符诀")), empty) << net::GbkToUtf8(page);
+    EXPECT_EQ(ParseBookPage(page, G("旧符诀")), empty) << text::GbkToUtf8(page);
   }
 }
 

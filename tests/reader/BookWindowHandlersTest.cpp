@@ -17,10 +17,10 @@
 #include "DemoSite.h"
 #include "TempFolder.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
-#include "net/Text.h"
 #include "reader/BookWindowNames.h"
 #include "reader/ChapterText.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 #include "ui/ChevronPictures.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
@@ -29,10 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace names;
-using net::Gbk;
+using text::Gbk;
 using ui::EventKind;
 
-std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,11 +69,11 @@ class BookWindowTest : public ::testing::Test {
   void Start(demo::DemoSiteOptions options = {}, BookWindowHooks hooks = {}) {
     site_ = std::make_unique<demo::DemoSite>(options);
     ASSERT_TRUE(site_->Start()) << site_->Error();
-    settings_ = app::Settings::Defaults();
+    settings_ = core::Settings::Defaults();
     settings_.siteBase = site_->SiteBase();
     settings_.serviceBase = site_->ServiceBase();
     ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
-    ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+    ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     Install(*ctx_, std::move(hooks));
   }
 
@@ -138,10 +138,10 @@ class BookWindowTest : public ::testing::Test {
   static test::TempFolder* cookies_;
   test::TempFolder data_;
   std::unique_ptr<demo::DemoSite> site_;
-  app::Settings settings_;
-  app::ProgramState state_;
+  core::Settings settings_;
+  core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
-  std::unique_ptr<app::Context> ctx_;
+  std::unique_ptr<core::Context> ctx_;
 };
 test::TempFolder* BookWindowTest::cookies_ = nullptr;
 
@@ -155,7 +155,7 @@ TEST_F(BookWindowTest, OpeningABookShowsItsInformationAndChapters) {
     calls.push_back("ticker");
   };
   hooks.lookupBookmark = [&](const std::string& title) {
-    calls.push_back("bookmark " + net::GbkToUtf8(title));
+    calls.push_back("bookmark " + text::GbkToUtf8(title));
     return G("第三章 烛影");
   };
   hooks.addToShelf = [&](const std::string& a) { calls.push_back("shelf " + a); };
@@ -165,7 +165,7 @@ TEST_F(BookWindowTest, OpeningABookShowsItsInformationAndChapters) {
   Open(b);
 
   EXPECT_EQ(calls,
-            (std::vector<std::string>{"stripe", "ticker", "bookmark " + net::GbkToUtf8(b.title)}));
+            (std::vector<std::string>{"stripe", "ticker", "bookmark " + text::GbkToUtf8(b.title)}));
   EXPECT_EQ(Text(""), G("阅读：《") + b.title + G("》"));
   EXPECT_EQ(Text(Title()), G("《") + b.title + G("》"));
   EXPECT_EQ(Text(Author()), b.author + G(" 著"));
@@ -235,10 +235,10 @@ TEST_F(BookWindowTest, AChapterIsWrittenAsItsPageAndShown) {
   const std::string name = ChapterName(b, 1);
   const std::string page = ReadFile(Cache() + "/" + name);
   EXPECT_EQ(page, ExpectedPage(b, 1));
-  EXPECT_GE(net::Find(page, "<h1>" + site_->Books().ChapterTitle(b, 1) + "</h1>"), 1);
+  EXPECT_GE(text::Find(page, "<h1>" + site_->Books().ChapterTitle(b, 1) + "</h1>"), 1);
   for (const std::string& p : site_->Books().ChapterParagraphs(b, 1))
-    EXPECT_GE(net::Find(page, p), 1);
-  EXPECT_EQ(net::Find(page, "Velto"), -1);
+    EXPECT_GE(text::Find(page, p), 1);
+  EXPECT_EQ(text::Find(page, "Velto"), -1);
   EXPECT_TRUE(ui_->Visible(kBookWindow, ReaderGroup()));
   EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 1));
   EXPECT_EQ(Address(), FileAddress(name));

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "TempFolder.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::reader {
 namespace {
@@ -38,7 +38,7 @@ TEST(CacheFiles, OnlyPlainNamesAreFileNames) {
   };
   const Case cases[] = {
       {"10010001.shtml", true},
-      {net::Utf8ToGbk("第一章.shtml"), true},
+      {text::Utf8ToGbk("第一章.shtml"), true},
       {"a b.shtml", true},
       {"", false},
       {"../x", false},

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::reader {
 
 void PrintTo(const ChapterRow& r, std::ostream* os) {
-  *os << "{" << net::GbkToUtf8(r.title) << " | " << r.address << "}";
+  *os << "{" << text::GbkToUtf8(r.title) << " | " << r.address << "}";
 }
 
 namespace {
 
-std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 const std::string kComment = G("<!--采集数据请加qq:800088088//-->");
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Gbk.h"
-#include "net/Text.h"
+#include "text/Gbk.h"
+#include "text/Text.h"
 
 namespace zorvik::reader {
 namespace {
 
-std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 TEST(DropParagraphs, PiecesWithoutTheWordEachFollowedByTheSeparator) {
   struct Case {
@@ -83,7 +83,7 @@ TEST(CleanChapterText, FiveMegabytesOfParagraphs) {
   const std::string clean = CleanChapterText(ChapterPage(text));
   EXPECT_EQ(clean.size(), text.size() + 16);  // one more separator from each pass
   // A stray closing tag in every paragraph: every removal goes on from the last one.
-  std::string tagged = net::ReplaceAll(text, "<br><br>", "</div><br><br>");
+  std::string tagged = text::ReplaceAll(text, "<br><br>", "</div><br><br>");
   EXPECT_EQ(CleanChapterText(ChapterPage(tagged)), clean);
 }
 

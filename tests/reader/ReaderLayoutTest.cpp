@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "net/Gbk.h"
 #include "reader/BookWindowNames.h"
+#include "text/Gbk.h"
 
 namespace zorvik::reader {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <map>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::reader {
 namespace {
 
-std::string G(const char* utf8) { return net::Utf8ToGbk(utf8); }
+std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
 
 FolderSources Sources(std::map<std::string, std::string> variables, std::string userDirs = {}) {
   FolderSources s;

@@ -13,19 +13,19 @@
 #include "catalog/CatalogHandlers.h"
 #include "catalog/MainWindowNames.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
 #include "net/RawServer.h"
 #include "reader/BookWindowHandlers.h"
 #include "reader/BookWindowNames.h"
 #include "service/ServiceNames.h"
 #include "service/TickerList.h"
+#include "text/Gbk.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::service {
 namespace {
 
 using namespace names;
-using net::Gbk;
+using text::Gbk;
 
 // What the user could see while a message box was open.
 struct WhileBoxOpen {
@@ -44,7 +44,7 @@ class ServiceHandlersTest : public testing::Test {
     settings_.siteBase = site_->SiteBase();
     settings_.serviceBase = serviceBase.empty() ? site_->ServiceBase() : serviceBase;
     ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
-    ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+    ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     catalog::MainWindowHooks hooks;
     hooks.checkForUpdate = [ctx = *ctx_] { CheckForUpdate(ctx); };
     catalog::Install(*ctx_, hooks);
@@ -80,10 +80,10 @@ class ServiceHandlersTest : public testing::Test {
   }
 
   std::unique_ptr<demo::DemoSite> site_;
-  app::Settings settings_ = app::Settings::Defaults();
-  app::ProgramState state_;
+  core::Settings settings_ = core::Settings::Defaults();
+  core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
-  std::unique_ptr<app::Context> ctx_;
+  std::unique_ptr<core::Context> ctx_;
   std::vector<WhileBoxOpen> whileOpen_;
 };
 
@@ -258,7 +258,7 @@ TEST_F(ServiceHandlersTest, AHungServiceHostHoldsUpNoBookWindow) {
   settings_.siteBase = site_->SiteBase();
   settings_.serviceBase = site_->ServiceBase();
   ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
-  ctx_ = std::make_unique<app::Context>(app::Context{*ui_, settings_, state_});
+  ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
   Install(*ctx_);
   reader::BookWindowHooks hooks;
   hooks.loadBookTicker = [ctx = *ctx_] { LoadBookTicker(ctx); };

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::service {
 namespace {
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
 TEST(SplitTickerList, OneMegabyteOfTexts) {
-  const std::string item = net::Gbk("文字广告位招租") + kYi;
+  const std::string item = text::Gbk("文字广告位招租") + kYi;
   std::string body;
   int count = 0;
   while (body.size() < (1 << 20)) {

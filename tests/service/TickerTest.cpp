@@ -5,19 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "net/Fetch.h"
-#include "net/Gbk.h"
 #include "net/RawServer.h"
 #include "service/ServiceHandlers.h"
 #include "service/ServiceNames.h"
+#include "text/Gbk.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::service {
 namespace {
 
 using namespace names;
-using net::Gbk;
 using test::HttpResponse;
 using test::RawServer;
+using text::Gbk;
 
 struct Frame {
   std::int64_t at = 0;
@@ -28,7 +28,7 @@ struct Frame {
 };
 
 std::ostream& operator<<(std::ostream& os, const Frame& f) {
-  return os << "{" << f.at << " ms, \"" << net::GbkToUtf8(f.caption) << "\", top " << f.top << ", "
+  return os << "{" << f.at << " ms, \"" << text::GbkToUtf8(f.caption) << "\", top " << f.top << ", "
             << f.link << "}";
 }
 
@@ -83,10 +83,10 @@ class TickerTest : public testing::Test {
     return ui_.TimerPeriod(window, timer);
   }
 
-  app::Settings settings_ = app::Settings::Defaults();
-  app::ProgramState state_;
+  core::Settings settings_ = core::Settings::Defaults();
+  core::ProgramState state_;
   ui::HeadlessWindowLayer ui_{"http://service.example"};
-  app::Context ctx_{ui_, settings_, state_};
+  core::Context ctx_{ui_, settings_, state_};
   std::unique_ptr<RawServer> server_;
 };
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::service {
 
@@ -12,7 +12,7 @@ void PrintTo(UpdateReadStatus s, std::ostream* os) { *os << ToString(s); }
 
 namespace {
 
-using net::Gbk;
+using text::Gbk;
 
 // The four attributes the host sends, in UTF-8.
 const char kInfo[] =
@@ -28,8 +28,8 @@ std::string InRoot(const std::string& inner) {
 }
 
 std::string GbkDocument(const std::string& inner, const char* encoding = "gbk") {
-  return net::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>\r\n" +
-                        InRoot(inner));
+  return text::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>\r\n" +
+                         InRoot(inner));
 }
 
 std::string Utf8Document(const std::string& inner) {
@@ -69,9 +69,9 @@ TEST_P(ReadUpdateDescriptionTest, Reads) {
   EXPECT_EQ(r.status, GetParam().status);
   if (r.status == UpdateReadStatus::kRead) {
     EXPECT_EQ(r.description, GetParam().description)
-        << net::GbkToUtf8(r.description.version) << " | " << net::GbkToUtf8(r.description.name)
-        << " | " << net::GbkToUtf8(r.description.notes) << " | "
-        << net::GbkToUtf8(r.description.downloadAddress);
+        << text::GbkToUtf8(r.description.version) << " | " << text::GbkToUtf8(r.description.name)
+        << " | " << text::GbkToUtf8(r.description.notes) << " | "
+        << text::GbkToUtf8(r.description.downloadAddress);
   }
 }
 
@@ -100,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                  kRead,
                  {"1.0", Gbk("正式版"), "", ""}},
         ReadCase{"GbkBytesDeclaredUtf8",
-                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + net::Utf8ToGbk(InRoot(kInfo)),
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + text::Utf8ToGbk(InRoot(kInfo)),
                  UpdateReadStatus::kBadBytes,
                  {}},
         ReadCase{"GbkBytesWithoutDeclaration",
-                 net::Utf8ToGbk(InRoot(kInfo)),
+                 text::Utf8ToGbk(InRoot(kInfo)),
                  UpdateReadStatus::kBadBytes,
                  {}},
         ReadCase{"UnknownEncoding",

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "WindowLayerContract.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/WebAddress.h"
 
 namespace zorvik::ui::testing {
@@ -35,7 +35,7 @@ class HeadlessDriver : public WindowLayerDriver {
     for (std::size_t i = 0; i < utf8.size();) {
       const auto lead = static_cast<unsigned char>(utf8[i]);
       const std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-      const std::string one = net::Utf8ToGbk(utf8.substr(i, n));
+      const std::string one = text::Utf8ToGbk(utf8.substr(i, n));
       gbk += one == "?" && utf8.substr(i, n) != "?" ? std::string("\xFF") : one;
       i += n;
     }
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Headless, WindowLayerContract,
                              "Headless", [] { return std::make_unique<HeadlessDriver>(); }}),
                          ContractBackendName);
 
-const std::string& G(const char* utf8) { return net::Gbk(utf8); }
+const std::string& G(const char* utf8) { return text::Gbk(utf8); }
 
 class HeadlessWindowLayerTest : public ::testing::Test {
  protected:
@@ -286,7 +286,7 @@ TEST_F(HeadlessWindowLayerTest, TimersFireInTimeOrderAcrossWindows) {
   ui.LoadWindow(kBook);
   std::vector<std::pair<std::int64_t, std::string>> fired;
   auto record = [&](const Event& e) {
-    fired.emplace_back(ui.Now(), e.window + "/" + net::GbkToUtf8(e.control));
+    fired.emplace_back(ui.Now(), e.window + "/" + text::GbkToUtf8(e.control));
   };
   for (const char* w : {kMain, kBook}) {
     for (const char* t : {"消息等待时钟", "消息显示时钟"}) ui.On(w, G(t), EventKind::Timer, record);

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/ControlNames.h"
 #include "ui/Layout.h"
 
 namespace zorvik::ui {
 namespace {
 
-using net::Gbk;
-using net::GbkToUtf8;
-using net::Utf8ToGbk;
+using text::Gbk;
+using text::GbkToUtf8;
+using text::Utf8ToGbk;
 using K = ControlKind;
 
 const ControlLayout* FindControl(const WindowLayout& window, const std::string& gbkName) {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "WindowLayerDriver.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/Layout.h"
 #include "ui/WindowLayer.h"
 
@@ -39,7 +39,7 @@ class WindowLayerContract : public ::testing::TestWithParam<ContractBackend> {
 
   WindowLayer& ui() { return driver_->Layer(); }
   WindowLayerDriver& driver() { return *driver_; }
-  static const std::string& G(const char* utf8) { return net::Gbk(utf8); }
+  static const std::string& G(const char* utf8) { return text::Gbk(utf8); }
 
   // Processes events on this (the window) thread until `done` or a generous time limit.
   bool PumpUntil(const std::atomic<bool>& done) {
@@ -78,7 +78,7 @@ TEST_P(WindowLayerContract, EveryWindowOpensAsItsLayoutDescribes) {
     EXPECT_EQ(ui().OuterSize(window.name), (Size{window.width, window.height}));
     std::set<std::uintptr_t> handles = {ui().Handle(window.name, "")};
     for (const ControlLayout& c : window.controls) {
-      SCOPED_TRACE(net::GbkToUtf8(c.name));
+      SCOPED_TRACE(text::GbkToUtf8(c.name));
       EXPECT_EQ(ui().Left(window.name, c.name), c.left);
       EXPECT_EQ(ui().Top(window.name, c.name), c.top);
       EXPECT_EQ(ui().Width(window.name, c.name), c.width);
@@ -225,7 +225,7 @@ TEST_P(WindowLayerContract, TextFitsGbkTellsWhetherTypedTextHasAGbkForm) {
       driver().TypeText(kMain, G(edit), c.typed);
       EXPECT_EQ(ui().TextFitsGbk(kMain, G(edit)), c.fits) << edit << " " << c.typed;
       if (c.fits) {
-        EXPECT_EQ(ui().Text(kMain, G(edit)), net::Utf8ToGbk(c.typed)) << c.typed;
+        EXPECT_EQ(ui().Text(kMain, G(edit)), text::Utf8ToGbk(c.typed)) << c.typed;
       }
     }
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/GbkCheck.h"
 #include "ui/WebAddress.h"
 
@@ -147,8 +147,8 @@ bool HeadlessWindowLayer::TextFitsGbk(std::string_view window, std::string_view 
 
 void HeadlessWindowLayer::TypeText(std::string_view window, std::string_view edit,
                                    std::string_view utf8) {
-  std::string gbk = net::Utf8ToGbk(utf8);
-  const bool lost = net::GbkToUtf8(gbk) != utf8;
+  std::string gbk = text::Utf8ToGbk(utf8);
+  const bool lost = text::GbkToUtf8(gbk) != utf8;
   Write(window, edit, [&](Control& c) {
     c.text = std::move(gbk);
     c.textLostCharacters = lost;
@@ -529,7 +529,7 @@ void HeadlessWindowLayer::ShowMessage(std::string_view text, int style, std::str
 int HeadlessWindowLayer::ShowBox(std::string_view text, int style, std::string_view title,
                                  bool modal) {
   MessageBoxRecord record{std::string(text), style,
-                          title.empty() ? net::Gbk("信息：") : std::string(title), modal};
+                          title.empty() ? text::Gbk("信息：") : std::string(title), modal};
   std::function<int(const MessageBoxRecord&)> handler;
   int answer = 1;
   {

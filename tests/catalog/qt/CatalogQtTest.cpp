@@ -14,22 +14,22 @@
 #include "QtDriver.h"
 #include "catalog/CatalogHandlers.h"
 #include "catalog/MainWindowNames.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::catalog {
 namespace {
 
 using namespace names;
-using net::Gbk;
+using text::Gbk;
 
 class CatalogQtTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(site_.Start()) << site_.Error();
-    settings_ = app::Settings::Defaults();
+    settings_ = core::Settings::Defaults();
     settings_.siteBase = site_.SiteBase();
     settings_.serviceBase = site_.ServiceBase();
-    ctx_ = std::make_unique<app::Context>(app::Context{driver_.Layer(), settings_, state_});
+    ctx_ = std::make_unique<core::Context>(core::Context{driver_.Layer(), settings_, state_});
     Install(*ctx_);
     driver_.Layer().LoadWindow(kMainWindow);
     driver_.WaitForWorkers();
@@ -43,9 +43,9 @@ class CatalogQtTest : public testing::Test {
 
   demo::DemoSite site_;
   ui::testing::QtDriver driver_;
-  app::Settings settings_;
-  app::ProgramState state_;
-  std::unique_ptr<app::Context> ctx_;
+  core::Settings settings_;
+  core::ProgramState state_;
+  std::unique_ptr<core::Context> ctx_;
 };
 
 TEST_F(CatalogQtTest, SelectedLabelIsPaintedRed) {
@@ -93,7 +93,7 @@ TEST_F(CatalogQtTest, EnterPressesTheDefaultButtons) {
   driver_.Layer().Focus(kMainWindow, SearchBox());
   // Chinese arrives from the input method as a committed string.
   QInputMethodEvent typed;
-  typed.setCommitString(QString::fromStdString(net::GbkToUtf8(author)));
+  typed.setCommitString(QString::fromStdString(text::GbkToUtf8(author)));
   QApplication::sendEvent(searchBox, &typed);
   QTest::keyClick(searchBox, Qt::Key_Return);
   driver_.WaitForWorkers();

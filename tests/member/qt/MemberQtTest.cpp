@@ -30,10 +30,10 @@ class MemberQtTest : public testing::Test {
     net::SetCookieFile((dir_ / "cookies.txt").string());
     net::CookieJar::Instance().Clear();
     ASSERT_TRUE(site_.Start()) << site_.Error();
-    settings_ = app::Settings::Defaults();
+    settings_ = core::Settings::Defaults();
     settings_.siteBase = site_.SiteBase();
     settings_.serviceBase = site_.ServiceBase();
-    ctx_ = std::make_unique<app::Context>(app::Context{driver_.Layer(), settings_, state_});
+    ctx_ = std::make_unique<core::Context>(core::Context{driver_.Layer(), settings_, state_});
     Install(*ctx_);
     driver_.Layer().LoadWindow(kMainWindow);
   }
@@ -72,15 +72,15 @@ class MemberQtTest : public testing::Test {
       std::filesystem::temp_directory_path() / ("zorvik-member-qt-" + std::to_string(getpid()));
   demo::DemoSite site_;
   ui::testing::QtDriver driver_;
-  app::Settings settings_;
-  app::ProgramState state_;
-  std::unique_ptr<app::Context> ctx_;
+  core::Settings settings_;
+  core::ProgramState state_;
+  std::unique_ptr<core::Context> ctx_;
 };
 
 TEST_F(MemberQtTest, EnterInThePasswordBoxLogsIn) {
   LogInWithEnter();
   EXPECT_TRUE(Widget<QWidget>(kMainWindow, MemberPanel())->isVisible());
-  EXPECT_EQ(driver_.Layer().Text(kMainWindow, NicknameLabel()), net::Gbk("Zorvik演示"));
+  EXPECT_EQ(driver_.Layer().Text(kMainWindow, NicknameLabel()), text::Gbk("Zorvik演示"));
   EXPECT_TRUE(driver_.MessageBoxes().empty());
 }
 

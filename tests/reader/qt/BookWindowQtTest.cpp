@@ -21,9 +21,9 @@
 #include "DemoSite.h"
 #include "QtDriver.h"
 #include "net/Fetch.h"
-#include "net/Gbk.h"
 #include "reader/BookWindowHandlers.h"
 #include "reader/BookWindowNames.h"
+#include "text/Gbk.h"
 #include "ui/qt/GbkText.h"
 
 namespace zorvik::reader {
@@ -45,10 +45,10 @@ class BookWindowQtTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("XDG_DATA_HOME", data_.Path().c_str(), 1);
     ASSERT_TRUE(site_.Start()) << site_.Error();
-    settings_ = app::Settings::Defaults();
+    settings_ = core::Settings::Defaults();
     settings_.siteBase = site_.SiteBase();
     settings_.serviceBase = site_.ServiceBase();
-    ctx_ = std::make_unique<app::Context>(app::Context{driver_.Layer(), settings_, state_});
+    ctx_ = std::make_unique<core::Context>(core::Context{driver_.Layer(), settings_, state_});
     Install(*ctx_);
     qApp->installEventFilter(&menuWatch_);
   }
@@ -93,9 +93,9 @@ class BookWindowQtTest : public ::testing::Test {
   test::TempFolder data_;
   demo::DemoSite site_;
   ui::testing::QtDriver driver_;
-  app::Settings settings_;
-  app::ProgramState state_;
-  std::unique_ptr<app::Context> ctx_;
+  core::Settings settings_;
+  core::ProgramState state_;
+  std::unique_ptr<core::Context> ctx_;
   // Every pop-up menu that shows, by its title.
   struct MenuWatch : QObject {
     std::set<std::string> titles;

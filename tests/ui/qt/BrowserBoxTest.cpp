@@ -16,7 +16,7 @@
 #include <chrono>
 
 #include "QtDriver.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/qt/BrowserModule.h"
 
 namespace zorvik::ui::testing {
@@ -34,7 +34,7 @@ class BrowserBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui.LoadWindow(kBook);
-    ui.SetVisible(kBook, net::Gbk("分组框1"), true);
+    ui.SetVisible(kBook, text::Gbk("分组框1"), true);
     ui.SetOpenAddressHandler([this](const std::string& url) { opened_.push_back(url); });
     ui.On(kBook, box_, EventKind::DocumentComplete, [this](const Event&) { ++loads_; });
     // A secret beside the cache folder, and the page's folder.
@@ -54,7 +54,7 @@ class BrowserBoxTest : public ::testing::Test {
 
   QtDriver driver_;
   qt::QtWindowLayer& ui = driver_.Qt();
-  const std::string box_ = net::Gbk("超文本浏览框1");
+  const std::string box_ = text::Gbk("超文本浏览框1");
   QTemporaryDir cache_, outside_;
   std::vector<std::string> opened_;
   int loads_ = 0;

@@ -22,12 +22,12 @@
 #include "look/SkinKit.h"
 #include "look/StripeFile.h"
 #include "look/StripeListView.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 namespace zorvik::ui::testing {
 namespace {
 
-const std::string& G(const char* utf8) { return net::Gbk(utf8); }
+const std::string& G(const char* utf8) { return text::Gbk(utf8); }
 
 constexpr char kMain[] = "MainWindow";
 const QColor kWhite(255, 255, 255);

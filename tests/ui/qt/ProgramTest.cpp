@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "app/Program.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/qt/QtWindowLayer.h"
 
 namespace zorvik::app {
@@ -19,7 +19,7 @@ namespace {
 // A worker that keeps filling the book list while the window is there to take its rows.
 void StartBusyWorker(ui::WindowLayer& ui) {
   ui.StartWorker([&ui] {
-    const std::string& list = net::Gbk("超级列表框1");
+    const std::string& list = text::Gbk("超级列表框1");
     for (int i = 0; ui.IsOpen("MainWindow"); ++i) {
       const int row = ui.AppendRow("MainWindow", list);
       ui.SetCell("MainWindow", list, row, 0, std::to_string(i));

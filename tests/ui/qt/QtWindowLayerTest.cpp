@@ -27,7 +27,7 @@
 #include <thread>
 
 #include "QtDriver.h"
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 #include "ui/Layout.h"
 #include "ui/qt/BrowserModule.h"
 #include "ui/qt/GbkText.h"
@@ -36,7 +36,7 @@
 namespace zorvik::ui::testing {
 namespace {
 
-const std::string& G(const char* utf8) { return net::Gbk(utf8); }
+const std::string& G(const char* utf8) { return text::Gbk(utf8); }
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr const char* kMain = "MainWindow";
@@ -111,7 +111,7 @@ TEST_F(QtWindowLayerTest, EveryControlIsTheWidgetOfItsKindUnderItsParent) {
     EXPECT_EQ(top->windowTitle(), qt::FromGbk(window.caption));
     EXPECT_EQ(top->minimumSize() == top->maximumSize(), !window.resizable) << "fixed border";
     for (const ControlLayout& c : window.controls) {
-      SCOPED_TRACE(net::GbkToUtf8(c.name));
+      SCOPED_TRACE(text::GbkToUtf8(c.name));
       if (c.kind == ControlKind::Timer) {
         EXPECT_EQ(ui.Widget(window.name, c.name), nullptr) << "a timer is no widget";
         continue;

@@ -1,11 +1,11 @@
 #pragma once
 // What every handler is given: the window layer, the settings and the program-wide state.
 
-#include "app/ProgramState.h"
-#include "app/Settings.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "ui/WindowLayer.h"
 
-namespace zorvik::app {
+namespace zorvik::core {
 
 struct Context {
   ui::WindowLayer& ui;
@@ -13,4 +13,4 @@ struct Context {
   ProgramState& state;
 };
 
-}  // namespace zorvik::app
+}  // namespace zorvik::core

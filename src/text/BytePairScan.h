@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace zorvik::net {
+namespace zorvik::text {
 
 class BytePairScan {
  public:
@@ -142,4 +142,4 @@ class BytePairScan {
   Probe first_, second_;
 };
 
-}  // namespace zorvik::net
+}  // namespace zorvik::text

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorvik::net {
+namespace zorvik::text {
 
 class Pattern {
  public:
@@ -61,4 +61,4 @@ class Pattern {
 // One-off form of Pattern(p).AllMatches(text).
 std::vector<std::string> AllMatches(std::string_view gbkPattern, std::string_view text);
 
-}  // namespace zorvik::net
+}  // namespace zorvik::text

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "net/Fetch.h"
 #include "net/RawServer.h"
 
-namespace zorvik::app {
+namespace zorvik::core {
 namespace {
 
 // A base address given with a "/" at its end asks the site and the service host for exactly
@@ -36,4 +36,4 @@ TEST(SettingsTest, BaseAddressWithATrailingSlash) {
 }
 
 }  // namespace
-}  // namespace zorvik::app
+}  // namespace zorvik::core

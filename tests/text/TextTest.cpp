@@ -1,4 +1,4 @@
-#include "net/Text.h"
+#include "text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace zorvik::net {
+namespace zorvik::text {
 namespace {
 
 struct FindCase {
@@ -384,4 +384,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace zorvik::net
+}  // namespace zorvik::text

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace zorvik::app {
+namespace zorvik::core {
 
 struct Settings {
   std::string siteBase;        // the novel site, "http://host[:port]" or "https://..."
@@ -22,4 +22,4 @@ struct Settings {
 inline constexpr int kDemoSitePort = 18631;
 inline constexpr int kDemoServicePort = 18632;
 
-}  // namespace zorvik::app
+}  // namespace zorvik::core

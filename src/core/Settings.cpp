@@ -1,10 +1,10 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 #include <cstdlib>
 
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
-namespace zorvik::app {
+namespace zorvik::core {
 namespace {
 
 // A base address as every path is appended to it: without a "/" at its end, so that
@@ -20,7 +20,7 @@ Settings Settings::Defaults() {
   Settings s;
   s.siteBase = "http://127.0.0.1:" + std::to_string(kDemoSitePort);
   s.serviceBase = "http://127.0.0.1:" + std::to_string(kDemoServicePort);
-  s.collectComment = net::Gbk("<!--采集数据请加qq:800088088//-->");
+  s.collectComment = text::Gbk("<!--采集数据请加qq:800088088//-->");
   return s;
 }
 
@@ -31,8 +31,8 @@ Settings Settings::FromEnvironment() {
   if (const char* v = std::getenv("ZORVIK_SERVICE_BASE"); v && *v) {
     s.serviceBase = WithoutTrailingSlash(v);
   }
-  if (const char* v = std::getenv("ZORVIK_COLLECT_COMMENT")) s.collectComment = net::Utf8ToGbk(v);
+  if (const char* v = std::getenv("ZORVIK_COLLECT_COMMENT")) s.collectComment = text::Utf8ToGbk(v);
   return s;
 }
 
-}  // namespace zorvik::app
+}  // namespace zorvik::core

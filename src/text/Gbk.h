@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::net {
+namespace zorvik::text {
 
 // UTF-8 to GBK (code page 936). A character GBK lacks becomes one '?', and so does each invalid
 // byte and each character cut short; the text after it is kept.
@@ -17,4 +17,4 @@ std::string GbkToUtf8(std::string_view gbk);
 // distinct literal and kept for the program's life; safe from any thread.
 const std::string& Gbk(const char* utf8Literal);
 
-}  // namespace zorvik::net
+}  // namespace zorvik::text

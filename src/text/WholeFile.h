@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::net {
+namespace zorvik::text {
 
 // Writes bytes as the whole content of the file at path. The new file is ".<name>.XXXXXX" in
 // the same folder (made with O_EXCL: nothing already there is opened). durable: the bytes reach
@@ -15,4 +15,4 @@ namespace zorvik::net {
 // any step fails; the new file is then removed and whatever had the name stays.
 bool ReplaceWholeFile(const std::string& path, std::string_view bytes, bool durable = false);
 
-}  // namespace zorvik::net
+}  // namespace zorvik::text

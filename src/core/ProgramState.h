@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zorvik::app {
+namespace zorvik::core {
 
 // The book chosen from a list.
 struct Book {
@@ -43,4 +43,4 @@ struct ProgramState {
   TickerState bookTicker;
 };
 
-}  // namespace zorvik::app
+}  // namespace zorvik::core

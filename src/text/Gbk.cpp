@@ -1,4 +1,4 @@
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 #include <iconv.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace zorvik::net {
+namespace zorvik::text {
 namespace {
 
 using Byte = unsigned char;
@@ -95,4 +95,4 @@ const std::string& Gbk(const char* utf8Literal) {
   return it->second;
 }
 
-}  // namespace zorvik::net
+}  // namespace zorvik::text

@@ -1,4 +1,4 @@
-#include "net/Text.h"
+#include "text/Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <optional>
 
-#include "net/BytePairScan.h"
+#include "text/BytePairScan.h"
 
-namespace zorvik::net {
+namespace zorvik::text {
 namespace {
 
 using Byte = unsigned char;
@@ -594,4 +594,4 @@ std::string UrlPath(std::string_view url) {
   return std::string(url.substr(static_cast<size_t>(slash - 1)));
 }
 
-}  // namespace zorvik::net
+}  // namespace zorvik::text

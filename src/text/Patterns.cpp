@@ -1,4 +1,4 @@
-#include "net/Patterns.h"
+#include "text/Patterns.h"
 
 #include <algorithm>
 #include <boost/regex.hpp>
@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "net/BytePairScan.h"
+#include "text/BytePairScan.h"
 
-namespace zorvik::net {
+namespace zorvik::text {
 namespace {
 
 // The engine's character traits under a name of our own, so that its matcher is made here and
@@ -32,19 +32,19 @@ constexpr std::ptrdiff_t kStatesPerByte = 16;
 thread_local std::ptrdiff_t tStatesLeft = -1;
 
 }  // namespace
-}  // namespace zorvik::net
+}  // namespace zorvik::text
 
 namespace boost::BOOST_REGEX_DETAIL_NS {
 
 // Every search of a walk (regex_search) comes through here.
 template <>
 bool perl_matcher<const char*, std::allocator<boost::sub_match<const char*>>,
-                  zorvik::net::PatternTraits>::find() {
-  using zorvik::net::tStatesLeft;
+                  zorvik::text::PatternTraits>::find() {
+  using zorvik::text::tStatesLeft;
   if (tStatesLeft < 0) {
     // The first search starts at the start of the text: its bound is the whole text's.
-    tStatesLeft = std::min(max_state_count,
-                           zorvik::net::kBaseStates + zorvik::net::kStatesPerByte * (last - base));
+    tStatesLeft = std::min(
+        max_state_count, zorvik::text::kBaseStates + zorvik::text::kStatesPerByte * (last - base));
   }
   max_state_count = std::min(max_state_count, tStatesLeft);
   const bool found = find_imp();  // throws once it has visited more than max_state_count
@@ -54,7 +54,7 @@ bool perl_matcher<const char*, std::allocator<boost::sub_match<const char*>>,
 
 }  // namespace boost::BOOST_REGEX_DETAIL_NS
 
-namespace zorvik::net {
+namespace zorvik::text {
 namespace {
 
 constexpr std::string_view kLazyAny = "(.*?)";
@@ -313,4 +313,4 @@ std::vector<std::string> AllMatches(std::string_view gbkPattern, std::string_vie
   return Pattern(gbkPattern).AllMatches(text);
 }
 
-}  // namespace zorvik::net
+}  // namespace zorvik::text

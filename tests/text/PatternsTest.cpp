@@ -1,4 +1,4 @@
-#include "net/Patterns.h"
+#include "text/Patterns.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "net/PageFixtures.h"
 
-namespace zorvik::net {
+namespace zorvik::text {
 namespace {
 
 // The pattern as the engine is to read it: each double-byte character literal (a trail byte
@@ -101,9 +101,9 @@ TEST(Patterns, EmptyTextAndInvalidPage) {
 }
 
 }  // namespace
-}  // namespace zorvik::net
+}  // namespace zorvik::text
 
-namespace zorvik::net {
+namespace zorvik::text {
 namespace {
 
 // The engine's matches under the row rule of the linear matcher: at each place where the row
@@ -259,4 +259,4 @@ TEST(Patterns, PatternThatDoesNotCompileMatchesNothing) {
 }
 
 }  // namespace
-}  // namespace zorvik::net
+}  // namespace zorvik::text

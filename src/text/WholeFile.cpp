@@ -1,4 +1,4 @@
-#include "net/WholeFile.h"
+#include "text/WholeFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace zorvik::net {
+namespace zorvik::text {
 namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -37,4 +37,4 @@ bool ReplaceWholeFile(const std::string& path, std::string_view bytes, bool dura
   return false;
 }
 
-}  // namespace zorvik::net
+}  // namespace zorvik::text

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorvik::net {
+namespace zorvik::text {
 
 // Text ends at the first zero byte: a byte block turned into text stops there.
 std::string ToText(std::string_view bytes);
@@ -81,4 +81,4 @@ std::string UrlHost(std::string_view url, bool withPort = false);
 int UrlPort(std::string_view url);
 std::string UrlPath(std::string_view url);
 
-}  // namespace zorvik::net
+}  // namespace zorvik::text

@@ -1,10 +1,10 @@
-#include "net/Gbk.h"
+#include "text/Gbk.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace zorvik::net {
+namespace zorvik::text {
 namespace {
 
 // Each unconvertible piece of the input is one replacement, and the text after it is kept.
@@ -68,4 +68,4 @@ TEST(Gbk, ManyBadBytes) {
 }
 
 }  // namespace
-}  // namespace zorvik::net
+}  // namespace zorvik::text
