@@ -8,6 +8,7 @@
 #include "catalog/MainWindowNames.h"
 #include "net/Fetch.h"
 #include "text/Gbk.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct Reader {
   core::Settings settings;
   core::ProgramState state;
   std::unique_ptr<ui::HeadlessWindowLayer> ui;
+  std::unique_ptr<ui::HeadlessUser> user;  // plays the user
   std::unique_ptr<core::Context> ctx;
 
   Reader() {
@@ -27,6 +29,7 @@ struct Reader {
     settings.siteBase = site.SiteBase();
     settings.serviceBase = site.ServiceBase();
     ui = std::make_unique<ui::HeadlessWindowLayer>(settings.serviceBase);
+    user = std::make_unique<ui::HeadlessUser>(*ui);
     ctx = std::make_unique<core::Context>(core::Context{*ui, settings, state});
     catalog::Install(*ctx);
     ui->LoadWindow(catalog::names::kMainWindow);
@@ -49,7 +52,7 @@ void BM_CategoryLabelClick(benchmark::State& state) {
   Reader& r = Shared();
   const std::string label = text::Gbk("玄幻魔法_");
   for (auto _ : state) {
-    r.ui->Click(catalog::names::kMainWindow, label);
+    r.user->Click(catalog::names::kMainWindow, label);
     r.ui->WaitForWorkers();
   }
   if (r.ui->RowCount(catalog::names::kMainWindow, catalog::names::BookList()) == 0) {
@@ -70,7 +73,7 @@ void BM_PagingMoveNext(benchmark::State& state) {
     state.PauseTiming();
     r.state.currentPage = 1;
     state.ResumeTiming();
-    r.ui->Click(catalog::names::kMainWindow, next);
+    r.user->Click(catalog::names::kMainWindow, next);
     r.ui->WaitForWorkers();
   }
 }

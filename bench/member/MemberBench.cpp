@@ -20,6 +20,7 @@
 #include "net/Fetch.h"
 #include "text/Gbk.h"
 #include "text/Text.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct Reader {
   core::Settings settings;
   core::ProgramState state;
   std::unique_ptr<ui::HeadlessWindowLayer> ui;
+  std::unique_ptr<ui::HeadlessUser> user;  // plays the user
   std::unique_ptr<core::Context> ctx;
 
   Reader() {
@@ -45,6 +47,7 @@ struct Reader {
     settings.siteBase = site.SiteBase();
     settings.serviceBase = site.ServiceBase();
     ui = std::make_unique<ui::HeadlessWindowLayer>(settings.serviceBase);
+    user = std::make_unique<ui::HeadlessUser>(*ui);
     ctx = std::make_unique<core::Context>(core::Context{*ui, settings, state});
     member::Install(*ctx);
     ui->LoadWindow(kMainWindow);
@@ -89,10 +92,10 @@ void BM_LoginToPanelFilled(benchmark::State& state) {
     const auto t1 = Clock::now();
     ReadyToLogIn(r);
     const auto t2 = Clock::now();
-    r.ui->Click(kMainWindow, LoginButton());
+    r.user->Click(kMainWindow, LoginButton());
     const auto t3 = Clock::now();
     if (r.ui->Text(kMainWindow, PointsLabel()) != "1280") state.SkipWithError("panel not filled");
-    r.ui->Click(kMainWindow, LogoutLabel());
+    r.user->Click(kMainWindow, LogoutLabel());
     bare += Seconds(t1 - t0);
     handlers += Seconds(t3 - t2);
     state.SetIterationTime(Seconds(t3 - t2));
@@ -103,7 +106,7 @@ void BM_LoginToPanelFilled(benchmark::State& state) {
 // Logged in, with a full shelf of 50 books.
 void FillShelf(Reader& r) {
   ReadyToLogIn(r);
-  r.ui->Click(kMainWindow, LoginButton());
+  r.user->Click(kMainWindow, LoginButton());
   for (const auto& b : r.site.Books().Books()) {
     if (member::ParseShelfPage(net::FetchPage(r.settings.siteBase + kShelfPath)).rows.size() >= 50)
       break;

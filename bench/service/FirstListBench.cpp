@@ -17,6 +17,7 @@
 #include "net/Fetch.h"
 #include "service/ServiceHandlers.h"
 #include "service/ServiceNames.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace {
@@ -29,12 +30,14 @@ struct Reader {
   core::Settings settings = core::Settings::Defaults();
   core::ProgramState state;
   std::unique_ptr<ui::HeadlessWindowLayer> ui;
+  std::unique_ptr<ui::HeadlessUser> user;  // plays the user
   std::unique_ptr<core::Context> ctx;
 
   explicit Reader(const demo::DemoSite& site) {
     settings.siteBase = site.SiteBase();
     settings.serviceBase = site.ServiceBase();
     ui = std::make_unique<ui::HeadlessWindowLayer>(settings.serviceBase);
+    user = std::make_unique<ui::HeadlessUser>(*ui);
     ctx = std::make_unique<core::Context>(core::Context{*ui, settings, state});
     service::Install(*ctx);
     ui->LoadWindow(kMainWindow);
@@ -46,7 +49,7 @@ struct Reader {
 double FirstList(const demo::DemoSite& site, bool withStartupWorker, bool* announced) {
   Reader r(site);
   Clock::time_point end{};
-  r.ui->SetApplyObserver([&] {
+  r.user->SetApplyObserver([&] {
     if (end == Clock::time_point{} && r.ui->RowCount(kMainWindow, catalog::names::BookList()) > 0)
       end = Clock::now();
   });

@@ -17,6 +17,7 @@
 #include "net/Fetch.h"
 #include "text/Gbk.h"
 #include "text/Text.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::catalog {
@@ -34,6 +35,7 @@ class CatalogHandlersTest : public testing::Test {
     settings_.siteBase = site_->SiteBase();
     settings_.serviceBase = site_->ServiceBase();
     ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+    user_ = std::make_unique<ui::HeadlessUser>(*ui_);
     ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     Install(*ctx_);
     ui_->LoadWindow(kMainWindow);
@@ -48,7 +50,7 @@ class CatalogHandlersTest : public testing::Test {
   std::string Cell(int row, int col) { return ui_->Cell(kMainWindow, BookList(), row, col); }
   int Rows() { return ui_->RowCount(kMainWindow, BookList()); }
   void Click(const std::string& control) {
-    ASSERT_TRUE(ui_->Click(kMainWindow, control));
+    ASSERT_TRUE(user_->Click(kMainWindow, control));
     ui_->WaitForWorkers();
   }
   std::string PageTextNow() { return ui_->Text(kMainWindow, PageText()); }
@@ -69,9 +71,9 @@ class CatalogHandlersTest : public testing::Test {
     const std::string search = "搜索 ";
     if (utf8.starts_with(search)) {
       ui_->SetText(kMainWindow, SearchBox(), text::Utf8ToGbk(utf8.substr(search.size())));
-      ASSERT_TRUE(ui_->Click(kMainWindow, SearchButton()));
+      ASSERT_TRUE(user_->Click(kMainWindow, SearchButton()));
     } else {
-      ASSERT_TRUE(ui_->Click(kMainWindow, text::Utf8ToGbk(utf8)));
+      ASSERT_TRUE(user_->Click(kMainWindow, text::Utf8ToGbk(utf8)));
     }
   }
   // Waits for a condition the test cannot otherwise wait for (a guard against hangs only).
@@ -101,6 +103,7 @@ class CatalogHandlersTest : public testing::Test {
   core::Settings settings_;
   core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
+  std::unique_ptr<ui::HeadlessUser> user_;  // plays the user
   std::unique_ptr<core::Context> ctx_;
 };
 
@@ -203,7 +206,7 @@ TEST_F(CatalogHandlersTest, GoToTypedPage) {
   ui_->Focus(kMainWindow, PageBox());
   EXPECT_TRUE(ui_->DefaultButton(kMainWindow, GoButton()));
   ui_->SetText(kMainWindow, PageBox(), "3");
-  ASSERT_TRUE(ui_->PressEnter(kMainWindow, PageBox()));
+  ASSERT_TRUE(user_->PressEnter(kMainWindow, PageBox()));
   ui_->WaitForWorkers();
   EXPECT_EQ(PageTextNow(), "3/" + last);
   ui_->Focus(kMainWindow, SearchBox());
@@ -226,7 +229,7 @@ TEST_F(CatalogHandlersTest, SearchByAuthorWithBlanksAndGbk) {
   EXPECT_EQ(ui_->TextColour(kMainWindow, SearchBox()), 0u);
   EXPECT_TRUE(ui_->DefaultButton(kMainWindow, SearchButton()));
   ui_->SetText(kMainWindow, SearchBox(), " " + author + Gbk("　"));
-  ASSERT_TRUE(ui_->PressEnter(kMainWindow, SearchBox()));
+  ASSERT_TRUE(user_->PressEnter(kMainWindow, SearchBox()));
   EXPECT_EQ(ui_->Text(kMainWindow, ListGroup()), Gbk("搜索 ") + author);
   for (const CatalogLabel& label : CatalogLabels()) {
     EXPECT_EQ(ui_->TextColour(kMainWindow, label.control), 0u);
@@ -273,37 +276,37 @@ TEST_F(CatalogHandlersTest, SearchWithoutResultKeepsTheList) {
 
 TEST_F(CatalogHandlersTest, DoubleClickOpensTheBook) {
   StartWith({});
-  ASSERT_TRUE(ui_->DoubleClick(kMainWindow, BookList(), 1));
+  ASSERT_TRUE(user_->DoubleClick(kMainWindow, BookList(), 1));
   core::Book b = state_.currentBook;
   EXPECT_EQ(b, (core::Book{Cell(1, 0), Cell(1, 1), Cell(1, 2), Cell(1, 4)}));
   EXPECT_TRUE(ui_->IsOpen("BookWindow"));
   EXPECT_EQ(ui_->CreatedCount("BookWindow"), 1);
 
   // A second double click rewrites the book and brings the open window forward.
-  ui_->DoubleClick(kMainWindow, BookList(), 2);
+  user_->DoubleClick(kMainWindow, BookList(), 2);
   EXPECT_EQ(state_.currentBook.id, Cell(2, 4));
   EXPECT_EQ(ui_->CreatedCount("BookWindow"), 1);
-  ui_->Close("BookWindow");
+  user_->Close("BookWindow");
 
   // No selection: every field empty, nothing opens.
-  ui_->DoubleClick(kMainWindow, BookList(), 999);
+  user_->DoubleClick(kMainWindow, BookList(), 999);
   EXPECT_EQ(state_.currentBook, core::Book{});
   EXPECT_FALSE(ui_->IsOpen("BookWindow"));
 
   // An empty id: the book is copied, nothing opens.
   ui_->SetCell(kMainWindow, BookList(), 3, 4, "");
-  ui_->DoubleClick(kMainWindow, BookList(), 3);
+  user_->DoubleClick(kMainWindow, BookList(), 3);
   EXPECT_EQ(state_.currentBook.title, Cell(3, 0));
   EXPECT_FALSE(ui_->IsOpen("BookWindow"));
 }
 
 TEST_F(CatalogHandlersTest, OverlappingLoadsEndCleanly) {
   StartWith({});
-  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("武侠仙侠_")));
-  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("总字数榜_")));
-  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("下一页_")));
-  ASSERT_TRUE(ui_->Click(kMainWindow, SearchButton()));
-  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("都市言情_")));
+  ASSERT_TRUE(user_->Click(kMainWindow, Gbk("武侠仙侠_")));
+  ASSERT_TRUE(user_->Click(kMainWindow, Gbk("总字数榜_")));
+  ASSERT_TRUE(user_->Click(kMainWindow, Gbk("下一页_")));
+  ASSERT_TRUE(user_->Click(kMainWindow, SearchButton()));
+  ASSERT_TRUE(user_->Click(kMainWindow, Gbk("都市言情_")));
   ui_->WaitForWorkers();
   EXPECT_EQ(ui_->TextColour(kMainWindow, Gbk("都市言情_")), 255u);
   EXPECT_EQ(ui_->TextColour(kMainWindow, Gbk("总字数榜_")), 0u);
@@ -408,9 +411,9 @@ TEST_F(CatalogHandlersTest, AnOvertakenLoadWritesNothingWhileTheNewestLoads) {
     const int workers = ui_->WorkersStarted();
     ui_->SetText(kMainWindow, PageBox(), "2");
     for (const char* paging : {"下一页_", "上一页_", "首页_", "最后页_"}) {
-      ASSERT_TRUE(ui_->Click(kMainWindow, Gbk(paging)));
+      ASSERT_TRUE(user_->Click(kMainWindow, Gbk(paging)));
     }
-    ASSERT_TRUE(ui_->Click(kMainWindow, GoButton()));
+    ASSERT_TRUE(user_->Click(kMainWindow, GoButton()));
     EXPECT_EQ(ui_->WorkersStarted(), workers);
     EXPECT_EQ(state_.currentPage, 1);
     EXPECT_EQ(Now(), loading);
@@ -438,10 +441,10 @@ TEST_F(CatalogHandlersTest, PagingWaitsForTheListItActsOn) {
   StartWith({.faults = {.delayMs = 200}});
   ui_->SetText(kMainWindow, PageBox(), "3");
   const int workers = ui_->WorkersStarted();
-  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("最新入库_")));
-  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("下一页_")));
-  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("最后页_")));
-  ASSERT_TRUE(ui_->Click(kMainWindow, GoButton()));
+  ASSERT_TRUE(user_->Click(kMainWindow, Gbk("最新入库_")));
+  ASSERT_TRUE(user_->Click(kMainWindow, Gbk("下一页_")));
+  ASSERT_TRUE(user_->Click(kMainWindow, Gbk("最后页_")));
+  ASSERT_TRUE(user_->Click(kMainWindow, GoButton()));
   EXPECT_EQ(ui_->WorkersStarted(), workers + 1);
   ui_->WaitForWorkers();
   EXPECT_EQ(Rows(), demo::ListPages::kRankingSize);
@@ -513,10 +516,10 @@ TEST_F(CatalogHandlersTest, SearchKeysThatAreNotSent) {
       ui_->Focus(kMainWindow, PageBox());
       ASSERT_EQ(ui_->Text(kMainWindow, SearchBox()), SearchPlaceholder());
     } else {
-      ui_->TypeText(kMainWindow, SearchBox(), *c.typed);
+      user_->TypeText(kMainWindow, SearchBox(), *c.typed);
     }
     const std::size_t boxes = Boxes().size();
-    ASSERT_TRUE(ui_->Click(kMainWindow, SearchButton()));
+    ASSERT_TRUE(user_->Click(kMainWindow, SearchButton()));
     EXPECT_EQ(ui_->FocusedControl(kMainWindow), SearchBox());
     if (c.message.empty()) {
       EXPECT_EQ(Boxes().size(), boxes);
@@ -533,13 +536,13 @@ TEST_F(CatalogHandlersTest, SearchKeysThatAreNotSent) {
   }
 
   // A hundred characters go out; the site finds nothing under that title.
-  ui_->TypeText(kMainWindow, SearchBox(), hundred);
+  user_->TypeText(kMainWindow, SearchBox(), hundred);
   Click(SearchButton());
   EXPECT_EQ(ui_->WorkersStarted(), workers + 1);
   EXPECT_EQ(Boxes().back().text, Gbk("没有获任何数据!"));
   // A key GBK writes, typed with blanks around it, is searched for trimmed.
   const std::string author = site_->Books().Authors().front();
-  ui_->TypeText(kMainWindow, SearchBox(), " " + text::GbkToUtf8(author) + " ");
+  user_->TypeText(kMainWindow, SearchBox(), " " + text::GbkToUtf8(author) + " ");
   Click(SearchButton());
   EXPECT_EQ(ui_->Text(kMainWindow, ListGroup()), Gbk("搜索 ") + author);
   EXPECT_EQ(Cell(0, 2), author);

@@ -19,6 +19,7 @@
 #include "look/SkinHost.h"
 #include "look/SkinKit.h"
 #include "support/TestPages.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::look {
@@ -50,6 +51,7 @@ class SkinKit : public ::testing::Test {
 
   MemoryLibrary kit{SkinKitHooks()};
   ui::HeadlessWindowLayer ui;
+  ui::HeadlessUser user{ui};
 };
 
 // --- The image and its mapping ---------------------------------------------------------------
@@ -124,6 +126,7 @@ TEST_F(SkinKit, AttachesNothingUnlessItsDllMainRan) {
 TEST(SkinKitUnmapped, AttachMakesNoCall) {
   MemoryLibrary empty(SkinKitHooks());
   ui::HeadlessWindowLayer ui;
+  ui::HeadlessUser user{ui};
   EXPECT_FALSE(AttachSkin(empty, ui, SkinData(), {}));
   EXPECT_TRUE(ui.AppliedSkins().empty());
 }
@@ -146,6 +149,7 @@ TEST(SkinHost, TakesOnlyWholeSoundLooks) {
   const auto apply =
       reinterpret_cast<Apply>(table->FindFunction(kSkinHostLibrary, {"ZvApplySkin", 0, false}));
   ui::HeadlessWindowLayer ui;
+  ui::HeadlessUser user{ui};
   {
     SkinSession session(ui);
     const std::uint32_t edit[] = {2, 1, 0xD2B9A5, 0xCB7B3A};
@@ -427,6 +431,7 @@ TEST_F(SkinKit, SealedMutationsNeverReachBeyondTheSkin) {
     if (i % 3 == 0) mutated.resize(SKIN_HEADER_LENGTH + random() % (whole.size() - 15));
     skin::Seal(mutated);
     ui::HeadlessWindowLayer layer;
+    ui::HeadlessUser layerUser{layer};
     GuardedBytes guarded(mutated);
     const bool applied = AttachSkin(kit, layer, guarded.span(), {});
     ASSERT_EQ(layer.AppliedSkins().size(), applied ? 1u : 0u);

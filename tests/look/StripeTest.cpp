@@ -20,6 +20,7 @@
 #include "look/StripeFile.h"
 #include "look/StripeListView.h"
 #include "ui/ListViewMessages.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::look {
@@ -70,7 +71,7 @@ TEST(StripeBitmap, NoRowHeightMeansNoImage) {
 // A list that reports rowHeight pixels a row and remembers what it was told.
 struct FakeList {
   explicit FakeList(ui::HeadlessWindowLayer& ui, int rowHeight = 17) : rowHeight(rowHeight) {
-    ui.SetMessageHandler([this](const ui::SentMessage& m) -> std::intptr_t {
+    ui::HeadlessUser(ui).SetMessageHandler([this](const ui::SentMessage& m) -> std::intptr_t {
       messages.push_back(m.message);
       if (m.message == ui::kLvmGetItemPosition) {
         auto* p = reinterpret_cast<ui::ListPoint*>(m.lparam);
@@ -123,6 +124,7 @@ class StripeFolder : public ::testing::Test {
   fs::path folder;
   std::optional<std::string> oldTmp;
   ui::HeadlessWindowLayer ui;
+  ui::HeadlessUser user{ui};
 };
 
 TEST_F(StripeFolder, RowHeightIsTheDistanceOfTheFirstTwoItemPlaces) {

@@ -10,6 +10,7 @@
 #include "net/Fetch.h"
 #include "net/RawServer.h"
 #include "text/Gbk.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::member {
@@ -41,6 +42,7 @@ class LoginRequestTest : public testing::Test {
   void Start(const RawServer& server) {
     settings_.siteBase = server.Base();
     ui_ = std::make_unique<ui::HeadlessWindowLayer>();
+    user_ = std::make_unique<ui::HeadlessUser>(*ui_);
     ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     Install(*ctx_);
     ui_->LoadWindow(kMainWindow);
@@ -48,7 +50,7 @@ class LoginRequestTest : public testing::Test {
   void LogIn(const std::string& user, const std::string& password) {
     ui_->SetText(kMainWindow, UserNameBox(), user);
     ui_->SetText(kMainWindow, PasswordBox(), password);
-    ASSERT_TRUE(ui_->Click(kMainWindow, LoginButton()));
+    ASSERT_TRUE(user_->Click(kMainWindow, LoginButton()));
     ui_->WaitForWorkers();
   }
 
@@ -56,6 +58,7 @@ class LoginRequestTest : public testing::Test {
   core::Settings settings_;
   core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
+  std::unique_ptr<ui::HeadlessUser> user_;  // plays the user
   std::unique_ptr<core::Context> ctx_;
 };
 

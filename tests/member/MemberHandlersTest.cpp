@@ -21,6 +21,7 @@
 #include "reader/BookWindowHandlers.h"
 #include "reader/BookWindowNames.h"
 #include "text/Gbk.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::member {
@@ -66,6 +67,7 @@ class MemberHandlersTest : public testing::Test {
         reachable ? site_->SiteBase() : "http://127.0.0.1:" + std::to_string(ClosedPort());
     settings_.serviceBase = site_->ServiceBase();
     ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+    user_ = std::make_unique<ui::HeadlessUser>(*ui_);
     ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     InstallAll(MemberHooks{[this] { ++stripes_; }});
     ui_->LoadWindow(kMainWindow);
@@ -87,14 +89,14 @@ class MemberHandlersTest : public testing::Test {
 
   // A click, and what it started, applied.
   void Act(const std::string& window, const std::string& control) {
-    ui_->Click(window, control);
+    user_->Click(window, control);
     ui_->WaitForWorkers();
   }
   // The book window's menu item "设置书签" over the chapter the browser box shows.
   void Bookmark() {
     ui::Event e;
     e.index = reader::names::kSetBookmarkItem;
-    ui_->Raise(kBookWindow, reader::names::PageMenu(), ui::EventKind::MenuItem, e);
+    user_->Raise(kBookWindow, reader::names::PageMenu(), ui::EventKind::MenuItem, e);
     ui_->WaitForWorkers();
   }
 
@@ -104,7 +106,7 @@ class MemberHandlersTest : public testing::Test {
   }
   void LogIn(const std::string& user, const std::string& password) {
     TypeLogin(user, password);
-    ASSERT_TRUE(ui_->Click(kMainWindow, LoginButton()));
+    ASSERT_TRUE(user_->Click(kMainWindow, LoginButton()));
     ui_->WaitForWorkers();
   }
   bool PanelShown() { return ui_->Shown(kMainWindow, MemberPanel()); }
@@ -136,7 +138,7 @@ class MemberHandlersTest : public testing::Test {
   }
 
   void OpenShelf() {
-    ASSERT_TRUE(ui_->Click(kMainWindow, ShelfLabel()));
+    ASSERT_TRUE(user_->Click(kMainWindow, ShelfLabel()));
     ui_->WaitForWorkers();
   }
   int ShelfRows() { return ui_->RowCount(kShelfWindow, ShelfList()); }
@@ -148,7 +150,7 @@ class MemberHandlersTest : public testing::Test {
   void ShowBook(const demo::Book& b) {
     const std::string id = std::to_string(b.id);
     state_.currentBook = {b.title, "", b.author, id};
-    if (ui_->IsOpen(kBookWindow)) ui_->Close(kBookWindow);
+    if (ui_->IsOpen(kBookWindow)) user_->Close(kBookWindow);
     ui_->LoadWindow(kBookWindow);
     ui_->WaitForWorkers();
   }
@@ -160,6 +162,7 @@ class MemberHandlersTest : public testing::Test {
   core::Settings settings_;
   core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
+  std::unique_ptr<ui::HeadlessUser> user_;  // plays the user
   std::unique_ptr<core::Context> ctx_;
   int stripes_ = 0;
 };
@@ -206,10 +209,10 @@ TEST_F(MemberHandlersTest, LoginFillsThePanelOrSaysWhy) {
 TEST_F(MemberHandlersTest, PanelReadsLoadingUntilTheMemberPageIsIn) {
   Start();
   std::vector<std::pair<bool, std::string>> seen;
-  ui_->SetApplyObserver(
+  user_->SetApplyObserver(
       [&] { seen.emplace_back(PanelShown(), ui_->Text(kMainWindow, NicknameLabel())); });
   LogIn("demo", "demo1234");
-  ui_->SetApplyObserver({});
+  user_->SetApplyObserver({});
   // The first step that shows the panel leaves its labels as they were.
   const auto firstShown =
       std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.first; });
@@ -221,9 +224,9 @@ TEST_F(MemberHandlersTest, PanelReadsLoadingUntilTheMemberPageIsIn) {
 TEST_F(MemberHandlersTest, EnterInThePasswordBoxLogsIn) {
   Start();
   TypeLogin("demo", "demo1234");
-  ui_->PressEnter(kMainWindow, UserNameBox());
+  user_->PressEnter(kMainWindow, UserNameBox());
   EXPECT_FALSE(PanelShown()) << "Enter in the name box presses nothing";
-  EXPECT_TRUE(ui_->PressEnter(kMainWindow, PasswordBox()));
+  EXPECT_TRUE(user_->PressEnter(kMainWindow, PasswordBox()));
   ui_->WaitForWorkers();
   EXPECT_TRUE(ui_->DefaultButton(kMainWindow, LoginButton()));
   EXPECT_TRUE(PanelShown());
@@ -283,11 +286,12 @@ TEST_F(MemberHandlersTest, AClosedShelfWindowShowsNoLateMessage) {
   settings_ = core::Settings::Defaults();
   settings_.siteBase = site_->SiteBase();
   ui_ = std::make_unique<ui::HeadlessWindowLayer>();
+  user_ = std::make_unique<ui::HeadlessUser>(*ui_);
   ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
   InstallAll();
   ui_->LoadWindow(kMainWindow);
   ui_->LoadWindow(kShelfWindow);  // not logged in: the shelf cannot be read
-  ui_->Close(kShelfWindow);
+  user_->Close(kShelfWindow);
   ui_->WaitForWorkers();
   EXPECT_TRUE(ui_->MessageBoxes().empty());
   // Opened again and left open, it says so as before.
@@ -304,6 +308,7 @@ TEST_F(MemberHandlersTest, EmptyMemberPageIsNoLogin) {
   settings_ = core::Settings::Defaults();
   settings_.siteBase = site_->SiteBase();
   ui_ = std::make_unique<ui::HeadlessWindowLayer>();
+  user_ = std::make_unique<ui::HeadlessUser>(*ui_);
   ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
   InstallAll();
   ui_->LoadWindow(kMainWindow);
@@ -333,7 +338,7 @@ TEST_F(MemberHandlersTest, LogoutForgetsTheLoginOnEverySiteAddress) {
       ASSERT_TRUE(PanelShown());
     }
     ASSERT_NE(jar.HeaderFor("127.0.0.1", "/", secure), "");
-    ASSERT_TRUE(ui_->Click(kMainWindow, LogoutLabel()));
+    ASSERT_TRUE(user_->Click(kMainWindow, LogoutLabel()));
     EXPECT_EQ(jar.HeaderFor("127.0.0.1", "/", secure), "");
     EXPECT_FALSE(PanelShown());
   }
@@ -355,7 +360,7 @@ TEST_F(MemberHandlersTest, LogoutForgetsTheLoginAndShowsTheLoginBoxAgain) {
   };
   ASSERT_NE(cookieFile().find("Remember"), std::string::npos);
 
-  ASSERT_TRUE(ui_->Click(kMainWindow, LogoutLabel()));
+  ASSERT_TRUE(user_->Click(kMainWindow, LogoutLabel()));
   EXPECT_FALSE(PanelShown());
   EXPECT_TRUE(ui_->Shown(kMainWindow, LoginButton()));
   EXPECT_EQ(ui_->Text(kMainWindow, PasswordBox()), "");
@@ -372,11 +377,11 @@ TEST_F(MemberHandlersTest, LogoutForgetsTheLoginAndShowsTheLoginBoxAgain) {
 
   // A new login shows "Loading..." again until the member page is in, then the new member.
   std::vector<std::string> whileShown;
-  ui_->SetApplyObserver([&] {
+  user_->SetApplyObserver([&] {
     if (PanelShown()) whileShown.push_back(ui_->Text(kMainWindow, PointsLabel()));
   });
   LogIn(G("书虫"), "shuchong");
-  ui_->SetApplyObserver({});
+  user_->SetApplyObserver({});
   ASSERT_FALSE(whileShown.empty());
   EXPECT_EQ(whileShown.front(), G("Loading..."));
   EXPECT_EQ(PanelLabels(), (std::vector<std::string>{G("书虫一号"), "56", "5", G("VIP会员")}));
@@ -384,7 +389,7 @@ TEST_F(MemberHandlersTest, LogoutForgetsTheLoginAndShowsTheLoginBoxAgain) {
 
 TEST_F(MemberHandlersTest, RegisterOpensTheSitesPage) {
   Start();
-  ASSERT_TRUE(ui_->Click(kMainWindow, RegisterButton()));
+  ASSERT_TRUE(user_->Click(kMainWindow, RegisterButton()));
   EXPECT_EQ(ui_->OpenedAddresses(),
             std::vector<std::string>{site_->SiteBase() + "/User/Regters.aspx"});
 }
@@ -432,18 +437,18 @@ TEST_F(MemberHandlersTest, DoubleClickOpensTheBookAndClosesTheShelf) {
 
   // Below the last row: CurrentBook empties, nothing opens.
   state_.currentBook = {"x", "y", "z", "1"};
-  ui_->DoubleClick(kShelfWindow, ShelfList(), 7);
+  user_->DoubleClick(kShelfWindow, ShelfList(), 7);
   EXPECT_EQ(state_.currentBook, core::Book{});
   EXPECT_TRUE(ui_->IsOpen(kShelfWindow));
   EXPECT_FALSE(ui_->IsOpen(kBookWindow));
 
   // A row without an id fills CurrentBook and opens nothing.
   ui_->SetCell(kShelfWindow, ShelfList(), 3, 6, "");
-  ui_->DoubleClick(kShelfWindow, ShelfList(), 3);
+  user_->DoubleClick(kShelfWindow, ShelfList(), 3);
   EXPECT_EQ(state_.currentBook.title, BookAt(23).title);
   EXPECT_FALSE(ui_->IsOpen(kBookWindow));
 
-  ui_->DoubleClick(kShelfWindow, ShelfList(), 1);
+  user_->DoubleClick(kShelfWindow, ShelfList(), 1);
   EXPECT_EQ(state_.currentBook,
             (core::Book{b.title, Chapter(b, b.chapterCount), b.author, std::to_string(b.id)}));
   EXPECT_TRUE(ui_->IsOpen(kBookWindow));
@@ -454,17 +459,17 @@ TEST_F(MemberHandlersTest, RightClickSelectsTheRowUnderThePointerAndOffersRemova
   Start();
   LogIn("demo", "demo1234");
   OpenShelf();
-  using Layer = ui::HeadlessWindowLayer;
+  using Layer = ui::HeadlessUser;
 
   // Below the last row: the selection goes, no menu opens.
   ui_->SelectRow(kShelfWindow, ShelfList(), 1);
-  ui_->RightClick(kShelfWindow, ShelfList(), Layer::RowPoint(6));
+  user_->RightClick(kShelfWindow, ShelfList(), Layer::RowPoint(6));
   EXPECT_EQ(ui_->Selection(kShelfWindow, ShelfList()), -1);
   EXPECT_TRUE(ui_->Popups().empty());
 
   // On a row: that row is selected and the menu opens; dismissed, nothing happens.
-  ui_->ChooseMenuItem(-1);
-  ui_->RightClick(kShelfWindow, ShelfList(), Layer::RowPoint(2));
+  user_->ChooseMenuItem(-1);
+  user_->RightClick(kShelfWindow, ShelfList(), Layer::RowPoint(2));
   EXPECT_EQ(ui_->Selection(kShelfWindow, ShelfList()), 2);
   ASSERT_EQ(ui_->Popups().size(), 1u);
   EXPECT_EQ(ui_->Popups()[0].menu, G("菜单"));
@@ -473,8 +478,8 @@ TEST_F(MemberHandlersTest, RightClickSelectsTheRowUnderThePointerAndOffersRemova
 
   // "删除此书": the site drops the book, the shelf reads anew without asking.
   const std::string removed = ShelfCell(2, 6);
-  ui_->ChooseMenuItem(0);
-  ui_->RightClick(kShelfWindow, ShelfList(), Layer::RowPoint(2));
+  user_->ChooseMenuItem(0);
+  user_->RightClick(kShelfWindow, ShelfList(), Layer::RowPoint(2));
   ui_->WaitForWorkers();
   EXPECT_EQ(SiteShelfIds(),
             (std::vector<std::string>{std::to_string(BookAt(0).id), std::to_string(BookAt(2).id),
@@ -492,8 +497,8 @@ TEST_F(MemberHandlersTest, RemovingTheLastBookLeavesItsRow) {
   LogIn("fuhao", "r&d%20+=1");
   OpenShelf();
   ASSERT_EQ(ShelfRows(), 1);
-  ui_->ChooseMenuItem(0);
-  ui_->RightClick(kShelfWindow, ShelfList(), ui::HeadlessWindowLayer::RowPoint(0));
+  user_->ChooseMenuItem(0);
+  user_->RightClick(kShelfWindow, ShelfList(), ui::HeadlessUser::RowPoint(0));
   ui_->WaitForWorkers();
   EXPECT_TRUE(SiteShelfIds().empty());
   EXPECT_EQ(LastBox(), G("读取失败!"));
@@ -557,6 +562,7 @@ TEST_F(MemberHandlersTest, ButtonsAndBookmarkActOnTheWindowsOwnBook) {
   settings_.siteBase = site_->SiteBase();
   settings_.serviceBase = site_->ServiceBase();
   ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+  user_ = std::make_unique<ui::HeadlessUser>(*ui_);
   ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
   InstallAll();
   ui_->LoadWindow(kMainWindow);
@@ -565,10 +571,10 @@ TEST_F(MemberHandlersTest, ButtonsAndBookmarkActOnTheWindowsOwnBook) {
 
   const demo::Book &first = BookAt(13), &second = BookAt(14);
   ShowBook(first);
-  ui_->Close(kBookWindow);
+  user_->Close(kBookWindow);
   state_.currentBook = {second.title, "", second.author, std::to_string(second.id)};
   ui_->LoadWindow(kBookWindow);
-  ui_->Click(kBookWindow, AddToShelfButton());  // the information is still on its way
+  user_->Click(kBookWindow, AddToShelfButton());  // the information is still on its way
   ui_->WaitForWorkers();
   EXPECT_EQ(LastBox(), InTitle(second) + G("已成功放入您的书架!"));
   EXPECT_EQ(SiteShelfIds().back(), std::to_string(second.id));

@@ -22,6 +22,7 @@
 #include "text/Gbk.h"
 #include "text/Text.h"
 #include "ui/ChevronPictures.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::reader {
@@ -73,6 +74,7 @@ class BookWindowTest : public ::testing::Test {
     settings_.siteBase = site_->SiteBase();
     settings_.serviceBase = site_->ServiceBase();
     ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+    user_ = std::make_unique<ui::HeadlessUser>(*ui_);
     ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     Install(*ctx_, std::move(hooks));
   }
@@ -103,23 +105,23 @@ class BookWindowTest : public ::testing::Test {
     ui_->ProcessPendingEvents();
   }
   void DoubleClick(int row) {
-    ASSERT_TRUE(ui_->DoubleClick(kBookWindow, ChapterList(), row));
+    ASSERT_TRUE(user_->DoubleClick(kBookWindow, ChapterList(), row));
     Settle();
   }
   void Click(const std::string& control) {
-    ASSERT_TRUE(ui_->Click(kBookWindow, control));
+    ASSERT_TRUE(user_->Click(kBookWindow, control));
     Settle();
   }
   // The left button released on a control, also one the test has not made visible first (the
   // navigation labels before the first chapter).
   void Release(const std::string& control) {
-    ASSERT_TRUE(ui_->Raise(kBookWindow, control, EventKind::LeftButtonReleased));
+    ASSERT_TRUE(user_->Raise(kBookWindow, control, EventKind::LeftButtonReleased));
     Settle();
   }
   void Key(int key) {
     ui::Event e;
     e.key = key;
-    ui_->Raise(kBookWindow, Browser(), EventKind::KeyReleased, e);
+    user_->Raise(kBookWindow, Browser(), EventKind::KeyReleased, e);
     Settle();
   }
   // The page a chapter must be shown as: the service host's template with the chapter's
@@ -141,6 +143,7 @@ class BookWindowTest : public ::testing::Test {
   core::Settings settings_;
   core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
+  std::unique_ptr<ui::HeadlessUser> user_;  // plays the user
   std::unique_ptr<core::Context> ctx_;
 };
 test::TempFolder* BookWindowTest::cookies_ = nullptr;
@@ -217,7 +220,7 @@ TEST_F(BookWindowTest, CoversOfEveryKindAndNoneForAnotherTitle) {
     const std::string cover = ui_->Picture(kBookWindow, Cover());
     EXPECT_FALSE(cover.empty());
     EXPECT_EQ(cover, net::ReadUrlBytes(site_->SiteBase() + demo::Catalogue::CoverPath(b)));
-    ui_->Close(kBookWindow);
+    user_->Close(kBookWindow);
   }
   // The page's alt text is not this title: no cover, everything else as usual.
   const demo::Book& b = Book(3);
@@ -308,14 +311,14 @@ TEST_F(BookWindowTest, KeysAndMenuInsideThePageOfEveryBookWindow) {
   };
   Start({}, hooks);
   const demo::Book& b = Book(7);
-  ui_->SetMousePosition({400, 300});
+  user_->SetMousePosition({400, 300});
   for (int window = 0; window < 2; ++window) {
     SCOPED_TRACE(window);
     Open(b);
     // Before its first page the page has no keys and no menu.
     Key(kKeyRight);
     EXPECT_EQ(Address(), "");
-    ui_->Raise(kBookWindow, Browser(), EventKind::RightButtonPressed);
+    user_->Raise(kBookWindow, Browser(), EventKind::RightButtonPressed);
     EXPECT_TRUE(ui_->Popups().size() == static_cast<std::size_t>(window * 3));
 
     DoubleClick(1);
@@ -329,11 +332,11 @@ TEST_F(BookWindowTest, KeysAndMenuInsideThePageOfEveryBookWindow) {
 
     // A right click anywhere opens the window's own menu at the pointer.
     for (int item : {kNextItem, kAboutItem, kSetBookmarkItem}) {
-      ui_->ChooseMenuItem(item);
+      user_->ChooseMenuItem(item);
       ui::Event at;
       at.x = 5 + item;
       at.y = 7;
-      ui_->Raise(kBookWindow, Browser(), EventKind::RightButtonPressed, at);
+      user_->Raise(kBookWindow, Browser(), EventKind::RightButtonPressed, at);
       Settle();
     }
     const auto popups = ui_->Popups();
@@ -348,7 +351,7 @@ TEST_F(BookWindowTest, KeysAndMenuInsideThePageOfEveryBookWindow) {
 
     Key(kKeyEnter);
     EXPECT_FALSE(ui_->Visible(kBookWindow, ReaderGroup())) << "Enter goes back to the information";
-    ui_->Close(kBookWindow);
+    user_->Close(kBookWindow);
   }
 }
 
@@ -362,7 +365,7 @@ TEST_F(BookWindowTest, BackToTheIntroductionAndOnToTheNextChapter) {
   EXPECT_FALSE(ui_->Visible(kBookWindow, ReaderGroup()));
   EXPECT_TRUE(ui_->Shown(kBookWindow, InfoGroup()));
   EXPECT_FALSE(ui_->Shown(kBookWindow, Browser()));
-  ui_->Raise(kBookWindow, PageMenu(), EventKind::MenuItem, [] {
+  user_->Raise(kBookWindow, PageMenu(), EventKind::MenuItem, [] {
     ui::Event e;
     e.index = kNextItem;
     return e;
@@ -379,7 +382,7 @@ TEST_F(BookWindowTest, BackToTheIntroductionWithThePanelPushedOut) {
   Start();
   const demo::Book& b = Book(7);
   Open(b);
-  ui_->ResizeClient(kBookWindow, 760, 560);
+  user_->ResizeClient(kBookWindow, 760, 560);
   DoubleClick(0);
   Click(PanelSwitch());
   ASSERT_TRUE(PanelHidden());
@@ -409,8 +412,8 @@ TEST_F(BookWindowTest, TheReadersLabelsKeepTheirPlaceUnderEveryFrame) {
   Open(Book(7));
   for (const ui::Size frame : {ui::Size{2, 25}, ui::Size{16, 40}, ui::Size{0, 0}}) {
     SCOPED_TRACE(frame.height);
-    ui_->SetWindowFrame(kBookWindow, frame);
-    ui_->ResizeClient(kBookWindow, 760, 560);
+    user_->SetWindowFrame(kBookWindow, frame);
+    user_->ResizeClient(kBookWindow, 760, 560);
     EXPECT_EQ(ui_->OuterSize(kBookWindow).height, 560 + frame.height);
     for (const std::string* label : {&PreviousLabel(), &BackLabel(), &NextLabel(), &PanelSwitch()})
       EXPECT_EQ(ui_->Top(kBookWindow, *label), 527);
@@ -424,7 +427,7 @@ TEST_F(BookWindowTest, SidePanelSwitchAndResizing) {
   const demo::Book& b = Book(7);
   Open(b);
   // Each window opens with the panel shown; the picture points where a click moves it.
-  ui_->ResizeClient(kBookWindow, 760, 560);  // 600 high with the frame
+  user_->ResizeClient(kBookWindow, 760, 560);  // 600 high with the frame
   EXPECT_EQ(ui_->Width(kBookWindow, ReaderGroup()), 515);
   EXPECT_EQ(ui_->Height(kBookWindow, ReaderGroup()), 543);
   EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), 534);
@@ -440,12 +443,12 @@ TEST_F(BookWindowTest, SidePanelSwitchAndResizing) {
   EXPECT_EQ(ui_->Width(kBookWindow, Browser()), 728);
   EXPECT_EQ(ui_->Left(kBookWindow, SidePanel()), 763);
   EXPECT_EQ(ui_->Left(kBookWindow, TickerStrip()), 763);
-  ui_->ResizeClient(kBookWindow, 900, 700);
+  user_->ResizeClient(kBookWindow, 900, 700);
   EXPECT_EQ(ui_->Width(kBookWindow, ReaderGroup()), 884) << "the panel stays out on resizing";
   EXPECT_EQ(ui_->Top(kBookWindow, NextLabel()), 740 - 73);
 
   // Closed with the panel hidden, the next window still opens with it shown.
-  ui_->Close(kBookWindow);
+  user_->Close(kBookWindow);
   Open(Book(8));
   EXPECT_FALSE(PanelHidden());
   EXPECT_EQ(ui_->Picture(kBookWindow, PanelSwitch()), ui::ChevronsBitmap(false));
@@ -470,7 +473,7 @@ TEST_F(BookWindowTest, AWindowClosedWhileLoadingLeavesTheNextBookAlone) {
   const demo::Book &first = Book(7), &second = Book(8);
   state_.currentBook = {first.title, "", first.author, std::to_string(first.id)};
   ui_->LoadWindow(kBookWindow);
-  ui_->Close(kBookWindow);
+  user_->Close(kBookWindow);
   // The first book's pages are still on their way (the site holds every answer back) when the
   // second book's window opens.
   Open(second);

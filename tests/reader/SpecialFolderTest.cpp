@@ -5,6 +5,7 @@
 #include <map>
 
 #include "text/Gbk.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::reader {
@@ -62,6 +63,7 @@ TEST(SpecialFolder, TheTableOnLinux) {
       {23, {{"XDG_DATA_HOME", ""}}, "", "/home/读者/.local/share/", "APPDATA目录"},
   };
   ui::HeadlessWindowLayer ui;
+  ui::HeadlessUser user{ui};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     std::string description = "before";
@@ -74,6 +76,7 @@ TEST(SpecialFolder, TheTableOnLinux) {
 
 TEST(SpecialFolder, CodesOutsideTheTable) {
   ui::HeadlessWindowLayer ui;
+  ui::HeadlessUser user{ui};
   std::string description = "before";
   EXPECT_EQ(GetSpecialFolder(ui, 0, description, Sources({})), G("未找到"));
   EXPECT_EQ(GetSpecialFolder(ui, -3, description, Sources({})), G("未找到"));

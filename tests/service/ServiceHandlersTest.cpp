@@ -19,6 +19,7 @@
 #include "service/ServiceNames.h"
 #include "service/TickerList.h"
 #include "text/Gbk.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::service {
@@ -44,12 +45,13 @@ class ServiceHandlersTest : public testing::Test {
     settings_.siteBase = site_->SiteBase();
     settings_.serviceBase = serviceBase.empty() ? site_->ServiceBase() : serviceBase;
     ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+    user_ = std::make_unique<ui::HeadlessUser>(*ui_);
     ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
     catalog::MainWindowHooks hooks;
     hooks.checkForUpdate = [ctx = *ctx_] { CheckForUpdate(ctx); };
     catalog::Install(*ctx_, hooks);
     Install(*ctx_);
-    ui_->SetMessageBoxHandler([this](const ui::MessageBoxRecord&) {
+    user_->SetMessageBoxHandler([this](const ui::MessageBoxRecord&) {
       whileOpen_.push_back({ui_->Disabled(kMainWindow, ""), ui_->OpenedAddresses().size(),
                             ui_->ExitCode().has_value()});
       return 1;
@@ -83,6 +85,7 @@ class ServiceHandlersTest : public testing::Test {
   core::Settings settings_ = core::Settings::Defaults();
   core::ProgramState state_;
   std::unique_ptr<ui::HeadlessWindowLayer> ui_;
+  std::unique_ptr<ui::HeadlessUser> user_;  // plays the user
   std::unique_ptr<core::Context> ctx_;
   std::vector<WhileBoxOpen> whileOpen_;
 };
@@ -105,19 +108,19 @@ TEST_F(ServiceHandlersTest, SameVersionFillsTheAnnouncementAndTheTicker) {
   ASSERT_EQ(links.size(), 3u);
   EXPECT_EQ(state_.mainTicker.texts, texts);
   EXPECT_EQ(ui_->TimerPeriod(kMainWindow, DisplayTimer()), 100);
-  ui_->AdvanceClock(100);
+  user_->AdvanceClock(100);
   EXPECT_EQ(Ticker(kMainWindow), texts[0]);
   EXPECT_EQ(TickerLink(kMainWindow), links[0]);
-  ui_->AdvanceClock(3200 + 800 + 1);
+  user_->AdvanceClock(3200 + 800 + 1);
   EXPECT_EQ(Ticker(kMainWindow), texts[1]);
-  ASSERT_TRUE(ui_->Click(kMainWindow, TickerText()));
+  ASSERT_TRUE(user_->Click(kMainWindow, TickerText()));
   EXPECT_EQ(ui_->OpenedAddresses(), std::vector<std::string>{links[1]});
 
   // The book window's ticker has lists of its own.
   ui_->LoadWindow(kBookWindow);
   LoadBookTicker(*ctx_);
   ui_->WaitForWorkers();  // the lists are read off the window thread, then applied on it
-  ui_->AdvanceClock(100);
+  user_->AdvanceClock(100);
   EXPECT_EQ(Ticker(kBookWindow), ServiceList(kBookTickerTexts)[0]);
   EXPECT_EQ(TickerLink(kBookWindow), ServiceList(kBookTickerLinks)[0]);
   EXPECT_EQ(Ticker(kMainWindow), texts[1]);
@@ -189,11 +192,11 @@ TEST_P(FailedCheckTest, SaysSoOnceAndTheMainWindowWorks) {
   EXPECT_FALSE(ui_->Disabled(kMainWindow, ""));
   EXPECT_TRUE(ui_->Text(kMainWindow, Announcement()).empty());
   EXPECT_TRUE(ui_->Link(kMainWindow, Announcement()).empty());
-  ui_->AdvanceClock(10000);
+  user_->AdvanceClock(10000);
   ExpectMainTickerUntouched();
 
   EXPECT_GT(ListRows(), 0);
-  ASSERT_TRUE(ui_->Click(kMainWindow, Gbk("玄幻魔法_")));
+  ASSERT_TRUE(user_->Click(kMainWindow, Gbk("玄幻魔法_")));
   ui_->WaitForWorkers();
   EXPECT_EQ(ui_->Text(kMainWindow, catalog::names::ListGroup()), Gbk("玄幻魔法"));
   EXPECT_GT(ListRows(), 0);
@@ -241,7 +244,7 @@ TEST_F(ServiceHandlersTest, BookTickerRunsAfterAFailedCheck) {
   ui_->LoadWindow(kBookWindow);
   LoadBookTicker(*ctx_);
   ui_->WaitForWorkers();  // the lists are read off the window thread, then applied on it
-  ui_->AdvanceClock(100);
+  user_->AdvanceClock(100);
   EXPECT_EQ(Ticker(kBookWindow), Gbk("看书累了？休息一下眼睛吧"));
   ExpectMainTickerUntouched();
 }
@@ -258,6 +261,7 @@ TEST_F(ServiceHandlersTest, AHungServiceHostHoldsUpNoBookWindow) {
   settings_.siteBase = site_->SiteBase();
   settings_.serviceBase = site_->ServiceBase();
   ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
+  user_ = std::make_unique<ui::HeadlessUser>(*ui_);
   ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
   Install(*ctx_);
   reader::BookWindowHooks hooks;

@@ -9,6 +9,7 @@
 #include "service/ServiceHandlers.h"
 #include "service/ServiceNames.h"
 #include "text/Gbk.h"
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 namespace zorvik::service {
@@ -58,7 +59,7 @@ class TickerTest : public testing::Test {
     std::vector<Frame> frames;
     Frame last = Now(window);
     for (int i = 0; i < ms; ++i) {
-      ui_.AdvanceClock(1);
+      user_.AdvanceClock(1);
       Frame now = Now(window);
       if (now.caption != last.caption || now.top != last.top || now.link != last.link) {
         frames.push_back(now);
@@ -72,7 +73,7 @@ class TickerTest : public testing::Test {
   Frame NextShown(const std::string& window) {
     const Frame before = Now(window);
     for (int i = 0; i < 10000; ++i) {
-      ui_.AdvanceClock(1);
+      user_.AdvanceClock(1);
       Frame now = Now(window);
       if (now.caption != before.caption || now.link != before.link) return now;
     }
@@ -86,6 +87,7 @@ class TickerTest : public testing::Test {
   core::Settings settings_ = core::Settings::Defaults();
   core::ProgramState state_;
   ui::HeadlessWindowLayer ui_{"http://service.example"};
+  ui::HeadlessUser user_{ui_};
   core::Context ctx_{ui_, settings_, state_};
   std::unique_ptr<RawServer> server_;
 };
@@ -174,7 +176,7 @@ TEST_P(TickerListsTest, ShowsEachTextWithItsLink) {
     EXPECT_EQ(f.caption, caption) << f;
     EXPECT_EQ(f.link, link) << f;
     const size_t opened = ui_.OpenedAddresses().size();
-    ASSERT_TRUE(ui_.Click(kMainWindow, TickerText()));
+    ASSERT_TRUE(user_.Click(kMainWindow, TickerText()));
     std::vector<std::string> now = ui_.OpenedAddresses();
     if (link.rfind("http", 0) != 0) {  // only web addresses are opened
       EXPECT_EQ(now.size(), opened);
@@ -238,7 +240,7 @@ TEST_F(TickerTest, NextBookWindowContinuesTheIndex) {
   ui_.WaitForWorkers();  // read off the window thread, applied on it
   EXPECT_EQ(NextShown(kBookWindow).caption, "A");
   EXPECT_EQ(NextShown(kBookWindow).caption, "B");
-  ui_.Close(kBookWindow);
+  user_.Close(kBookWindow);
 
   ui_.LoadWindow(kBookWindow);
   EXPECT_EQ(Now(kBookWindow).caption, Gbk("文字广告位联系Zorvik"));
@@ -247,7 +249,7 @@ TEST_F(TickerTest, NextBookWindowContinuesTheIndex) {
   ui_.WaitForWorkers();  // read off the window thread, applied on it
   const std::vector<Frame> frames = Watch(kBookWindow, 100);
   EXPECT_EQ(frames, (std::vector<Frame>{{ui_.Now(), "C", 0, "http://c/"}}));
-  ui_.Close(kBookWindow);
+  user_.Close(kBookWindow);
 
   ui_.LoadWindow(kBookWindow);
   LoadBookTicker(ctx_);  // D|E: the index 3 lies past its end

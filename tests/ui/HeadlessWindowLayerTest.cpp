@@ -1,5 +1,6 @@
 // The headless backend: the contract suite, then what only the in-memory layer offers.
 
+#include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
 
 #include <gmock/gmock.h>
@@ -23,10 +24,10 @@ class HeadlessDriver : public WindowLayerDriver {
   WindowLayer& Layer() override { return layer_; }
   std::string ServiceBase() override { return kServiceBase; }
   void Click(std::string_view window, std::string_view button) override {
-    layer_.Click(window, button);
+    user_.Click(window, button);
   }
   void PressEnter(std::string_view window, std::string_view edit) override {
-    layer_.PressEnter(window, edit);
+    user_.PressEnter(window, edit);
   }
   // The layer keeps GBK: a character that GBK lacks is kept as the byte 0xFF, which no GBK
   // text holds.
@@ -42,12 +43,12 @@ class HeadlessDriver : public WindowLayerDriver {
     layer_.SetText(window, edit, gbk);
   }
   Point PointInRow(std::string_view, std::string_view, int row) override {
-    return HeadlessWindowLayer::RowPoint(row);
+    return HeadlessUser::RowPoint(row);
   }
   void PostClick(std::string_view window, std::string_view button) override {
-    layer_.Post([this, w = std::string(window), b = std::string(button)] { layer_.Click(w, b); });
+    user_.Post([this, w = std::string(window), b = std::string(button)] { user_.Click(w, b); });
   }
-  void AnswerNextMessageBox(int button) override { layer_.AnswerMessageBox(button); }
+  void AnswerNextMessageBox(int button) override { user_.AnswerMessageBox(button); }
   std::vector<ShownMessageBox> MessageBoxes() override {
     std::vector<ShownMessageBox> shown;
     for (const MessageBoxRecord& r : layer_.MessageBoxes()) {
@@ -55,13 +56,14 @@ class HeadlessDriver : public WindowLayerDriver {
     }
     return shown;
   }
-  void ChooseNextMenuItem(int index) override { layer_.ChooseMenuItem(index); }
-  void AdvanceTime(int ms) override { layer_.AdvanceClock(ms); }
+  void ChooseNextMenuItem(int index) override { user_.ChooseMenuItem(index); }
+  void AdvanceTime(int ms) override { user_.AdvanceClock(ms); }
   bool ExactTime() const override { return true; }
   void WaitForWorkers() override { layer_.WaitForWorkers(); }
 
  private:
   HeadlessWindowLayer layer_{kServiceBase};
+  HeadlessUser user_{layer_};
 };
 
 INSTANTIATE_TEST_SUITE_P(Headless, WindowLayerContract,
@@ -74,6 +76,7 @@ const std::string& G(const char* utf8) { return text::Gbk(utf8); }
 class HeadlessWindowLayerTest : public ::testing::Test {
  protected:
   HeadlessWindowLayer ui{kServiceBase};
+  HeadlessUser user{ui};
   static constexpr const char* kMain = "MainWindow";
   static constexpr const char* kBook = "BookWindow";
 };
@@ -95,18 +98,18 @@ TEST_F(HeadlessWindowLayerTest, ClicksReachOnlyShownEnabledControls) {
   });
   ui.On(kMain, G("GO_"), EventKind::Clicked, [&](const Event&) { ++goClicks; });
 
-  EXPECT_FALSE(ui.Click(kMain, G("我的书架_"))) << "its parent 会员信息 is hidden at start";
+  EXPECT_FALSE(user.Click(kMain, G("我的书架_"))) << "its parent 会员信息 is hidden at start";
   ui.SetVisible(kMain, G("会员信息"), true);
-  EXPECT_TRUE(ui.Click(kMain, G("我的书架_")));
+  EXPECT_TRUE(user.Click(kMain, G("我的书架_")));
   EXPECT_EQ(shelfClicks, 1);
 
   ui.SetDisabled(kMain, G("分组框3"), true);
-  EXPECT_FALSE(ui.Click(kMain, G("GO_"))) << "a disabled parent takes no input";
+  EXPECT_FALSE(user.Click(kMain, G("GO_"))) << "a disabled parent takes no input";
   ui.SetDisabled(kMain, G("分组框3"), false);
-  EXPECT_TRUE(ui.Click(kMain, G("GO_")));
+  EXPECT_TRUE(user.Click(kMain, G("GO_")));
   EXPECT_EQ(goClicks, 1);
-  EXPECT_FALSE(ui.Click(kMain, G("不存在")));
-  EXPECT_FALSE(ui.Click(kBook, G("按钮1"))) << "a window not open";
+  EXPECT_FALSE(user.Click(kMain, G("不存在")));
+  EXPECT_FALSE(user.Click(kBook, G("按钮1"))) << "a window not open";
 }
 
 TEST_F(HeadlessWindowLayerTest, LinkBoxRunsItsHandlerBeforeTheLinkOpens) {
@@ -115,7 +118,7 @@ TEST_F(HeadlessWindowLayerTest, LinkBoxRunsItsHandlerBeforeTheLinkOpens) {
     EXPECT_TRUE(ui.OpenedAddresses().empty());
     ui.SetLink(kMain, G("消息标签"), "http://ad.test/1");
   });
-  EXPECT_TRUE(ui.Click(kMain, G("消息标签")));
+  EXPECT_TRUE(user.Click(kMain, G("消息标签")));
   EXPECT_EQ(ui.OpenedAddresses(), std::vector<std::string>{"http://ad.test/1"});
 }
 
@@ -127,8 +130,8 @@ TEST_F(HeadlessWindowLayerTest, DoubleClickSelectsTheRowOrClearsTheSelection) {
         [&](const Event&) { selections.push_back(ui.Selection(kMain, list)); });
   ui.AppendRow(kMain, list);
   ui.AppendRow(kMain, list);
-  ui.DoubleClick(kMain, list, 1);
-  ui.DoubleClick(kMain, list, 5);  // below the last row
+  user.DoubleClick(kMain, list, 1);
+  user.DoubleClick(kMain, list, 5);  // below the last row
   EXPECT_EQ(selections, (std::vector<int>{1, -1}));
 }
 
@@ -140,16 +143,16 @@ TEST_F(HeadlessWindowLayerTest, EnterPressesOnlyTheButtonOfItsOwnEditBox) {
   ui.On(kMain, G("登陆_"), EventKind::Clicked, [&](const Event&) { ++logins; });
   ui.On(kMain, G("按钮1"), EventKind::Clicked, [&](const Event&) { ++searches; });
 
-  EXPECT_TRUE(ui.PressEnter(kMain, G("密码_"))) << "focuses the box, then presses";
+  EXPECT_TRUE(user.PressEnter(kMain, G("密码_"))) << "focuses the box, then presses";
   EXPECT_EQ(ui.FocusedControl(kMain), G("密码_"));
-  EXPECT_FALSE(ui.PressEnter(kMain, G("编辑框1"))) << "登陆_ belongs to the password box";
-  EXPECT_FALSE(ui.PressEnter(kBook, G("小说内容_")));
-  EXPECT_FALSE(ui.PressEnter(kMain, G("GO_"))) << "not an edit box";
+  EXPECT_FALSE(user.PressEnter(kMain, G("编辑框1"))) << "登陆_ belongs to the password box";
+  EXPECT_FALSE(user.PressEnter(kBook, G("小说内容_")));
+  EXPECT_FALSE(user.PressEnter(kMain, G("GO_"))) << "not an edit box";
   EXPECT_EQ(logins, 1);
   EXPECT_EQ(searches, 0);
 
   ui.SetDefaultButton(kMain, G("按钮1"), true);  // made default while 编辑框1 has the focus
-  EXPECT_TRUE(ui.PressEnter(kMain, G("编辑框1")));
+  EXPECT_TRUE(user.PressEnter(kMain, G("编辑框1")));
   EXPECT_EQ(searches, 1);
 }
 
@@ -162,13 +165,13 @@ TEST_F(HeadlessWindowLayerTest, DestroyWindowInsideAHandlerWaitsForItsEnd) {
     ui.DestroyWindow(kBook);
     order.push_back(ui.IsOpen(kBook) ? "open after the call" : "closed at once");
   });
-  ui.Click(kMain, G("GO_"));
+  user.Click(kMain, G("GO_"));
   EXPECT_EQ(order, (std::vector<std::string>{"open after the call", "closing"}));
   EXPECT_FALSE(ui.IsOpen(kBook));
   EXPECT_EQ(ui.FrontWindow(), kMain);
 
   ui.On(kMain, "", EventKind::WillBeDestroyed, [&](const Event&) { ui.ExitProgram(0); });
-  ui.Close(kMain);
+  user.Close(kMain);
   EXPECT_EQ(ui.ExitCode(), 0);
   EXPECT_EQ(ui.FrontWindow(), "");
 }
@@ -237,10 +240,10 @@ TEST_F(HeadlessWindowLayerTest, NavigateShowsAFileAndReportsTheLoadLater) {
 
 TEST_F(HeadlessWindowLayerTest, PopupMenuOpensBesideThePointerAndIsRecorded) {
   ui.LoadWindow(kBook);
-  ui.SetMousePosition({400, 300});
+  user.SetMousePosition({400, 300});
   EXPECT_EQ(ui.MousePosition(), (Point{400, 300}));
   ui.PopupMenu(kBook, G("菜单"));
-  ui.ChooseMenuItem(9);  // no such item
+  user.ChooseMenuItem(9);  // no such item
   EXPECT_EQ(ui.PopupMenu(kBook, G("菜单"), Point{5, 6}), -1);
   EXPECT_EQ(ui.PopupMenu(kBook, G("无此菜单")), -1);
   EXPECT_EQ(ui.Popups(), (std::vector<PopupRecord>{{kBook, G("菜单"), {403, 303}, -1},
@@ -249,7 +252,7 @@ TEST_F(HeadlessWindowLayerTest, PopupMenuOpensBesideThePointerAndIsRecorded) {
 
 TEST_F(HeadlessWindowLayerTest, ShellCallsAreRecordedAndAnswered) {
   ui.LoadWindow(kMain);
-  ui.SetMessageHandler([](const SentMessage& m) -> std::intptr_t {
+  user.SetMessageHandler([](const SentMessage& m) -> std::intptr_t {
     return m.message == 0x1010 ? 17 * static_cast<std::intptr_t>(m.wparam) : 0;
   });
   EXPECT_EQ(ui.SendMessage(kMain, G("超级列表框1"), 0x1010, 1, 0), 17);
@@ -263,7 +266,7 @@ TEST_F(HeadlessWindowLayerTest, ShellCallsAreRecordedAndAnswered) {
                                                             "http://127.0.0.1:18632/gg2"}));
 
   std::vector<MessageBoxRecord> seen;
-  ui.SetMessageBoxHandler([&](const MessageBoxRecord& r) {
+  user.SetMessageBoxHandler([&](const MessageBoxRecord& r) {
     seen.push_back(r);
     return 1;
   });
@@ -276,7 +279,7 @@ TEST_F(HeadlessWindowLayerTest, ShellCallsAreRecordedAndAnswered) {
 
 TEST_F(HeadlessWindowLayerTest, UnscriptedBoxesSayOk) {
   EXPECT_EQ(ui.MessageBox("x"), 1);
-  ui.AnswerMessageBox(2);
+  user.AnswerMessageBox(2);
   EXPECT_EQ(ui.MessageBox("y"), 2);
   EXPECT_EQ(ui.MessageBox("z"), 1);
 }
@@ -294,7 +297,7 @@ TEST_F(HeadlessWindowLayerTest, TimersFireInTimeOrderAcrossWindows) {
   ui.SetTimerPeriod(kBook, G("消息等待时钟"), 30);
   ui.SetTimerPeriod(kMain, G("消息显示时钟"), 20);
   ui.SetTimerPeriod(kMain, G("消息等待时钟"), 20);
-  ui.AdvanceClock(60);
+  user.AdvanceClock(60);
   EXPECT_EQ(ui.Now(), 60);
   using F = std::vector<std::pair<std::int64_t, std::string>>;
   EXPECT_EQ(fired, (F{{20, "MainWindow/消息等待时钟"},
@@ -307,9 +310,9 @@ TEST_F(HeadlessWindowLayerTest, TimersFireInTimeOrderAcrossWindows) {
                       {60, "BookWindow/消息等待时钟"}}));
 
   fired.clear();
-  ui.Close(kBook);
+  user.Close(kBook);
   ui.SetTimerPeriod(kMain, G("消息显示时钟"), 0);
-  ui.AdvanceClock(20);
+  user.AdvanceClock(20);
   EXPECT_EQ(fired, (F{{80, "MainWindow/消息等待时钟"}})) << "a closed window's timers end";
 }
 
@@ -322,7 +325,7 @@ TEST_F(HeadlessWindowLayerTest, ATimerHandlerMayChangeItsOwnPeriod) {
     ui.SetTimerPeriod(kMain, slide, at.size() < 3 ? 10 : 0);
   });
   ui.SetTimerPeriod(kMain, slide, 100);
-  ui.AdvanceClock(1000);
+  user.AdvanceClock(1000);
   EXPECT_EQ(at, (std::vector<std::int64_t>{100, 110, 120}));
 }
 
@@ -331,7 +334,7 @@ TEST_F(HeadlessWindowLayerTest, ResizingRaisesSizeChangedWithTheNewClientSize) {
   EXPECT_EQ(ui.ClientSize(kBook), (Size{757 - 16, 586 - 40}));
   Size seen;
   ui.On(kBook, "", EventKind::SizeChanged, [&](const Event&) { seen = ui.ClientSize(kBook); });
-  ui.ResizeClient(kBook, 760, 560);
+  user.ResizeClient(kBook, 760, 560);
   EXPECT_EQ(seen, (Size{760, 560}));
   EXPECT_EQ(ui.OuterSize(kBook).height, 600);
   ui.LoadWindow(kMain);
@@ -360,12 +363,12 @@ TEST_F(HeadlessWindowLayerTest, RaiseNeedsAnOpenWindowAndAHandler) {
   });
   Event key;
   key.key = 0x27;
-  EXPECT_FALSE(ui.Raise(kBook, G("超文本浏览框1"), EventKind::KeyReleased, key));
+  EXPECT_FALSE(user.Raise(kBook, G("超文本浏览框1"), EventKind::KeyReleased, key));
   ui.LoadWindow(kBook);
-  EXPECT_TRUE(ui.Raise(kBook, G("超文本浏览框1"), EventKind::KeyReleased, key));
-  EXPECT_FALSE(ui.Raise(kBook, G("超文本浏览框1"), EventKind::StatusTextChanged));
+  EXPECT_TRUE(user.Raise(kBook, G("超文本浏览框1"), EventKind::KeyReleased, key));
+  EXPECT_FALSE(user.Raise(kBook, G("超文本浏览框1"), EventKind::StatusTextChanged));
   ui.On(kBook, G("超文本浏览框1"), EventKind::KeyReleased, nullptr);
-  EXPECT_FALSE(ui.Raise(kBook, G("超文本浏览框1"), EventKind::KeyReleased, key));
+  EXPECT_FALSE(user.Raise(kBook, G("超文本浏览框1"), EventKind::KeyReleased, key));
   EXPECT_EQ(runs, 1);
 }
 

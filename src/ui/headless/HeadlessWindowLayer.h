@@ -1,9 +1,10 @@
 #pragma once
-// The window-and-control layer in memory, for tests. Windows are created from their layouts,
-// every property, row and selection is kept in memory, and what a user or the system would do
-// (clicks, Enter, focus, elapsed time, answers to message boxes and menus) is driven by the
-// test through the hooks below. Handlers run on the thread that raises their event; workers
-// are real threads. Every operation is safe from any thread.
+// The window-and-control layer in memory, for tests: the fake. Windows are created from their
+// layouts, and every property, row and selection is kept in memory. What a user or the system
+// would do (clicks, Enter, focus, elapsed time, answers to message boxes and menus) comes from
+// the driver that plays the user (HeadlessUser). As on Qt, the thread that made the layer is its
+// window thread: handlers run there, jobs compute on workers, and their apply steps run on the
+// window thread when it handles events. Every operation is safe from any thread.
 
 #include <atomic>
 #include <cstdint>
@@ -152,6 +153,43 @@ class HeadlessWindowLayer final : public WindowLayer {
   void On(std::string_view window, std::string_view control, EventKind kind,
           Handler handler) override;
 
+  // --- Records ---
+  std::vector<MessageBoxRecord> MessageBoxes();
+  std::vector<PopupRecord> Popups();
+  std::vector<std::string> OpenedAddresses();
+  std::optional<int> ExitCode();
+  std::vector<Skin> AppliedSkins();
+  std::vector<SentMessage> SentMessages();
+  std::thread::id WindowThread() const { return windowThread_; }
+  std::int64_t Now();
+
+  // --- Workers ---
+  // Joins every worker started so far, also those that workers start meanwhile; on the window
+  // thread it also applies the jobs' results as they come, until no worker is left.
+  void WaitForWorkers();
+  int WorkersStarted();
+  // Workers started that have not ended yet.
+  int WorkersRunning();
+
+  // --- State beyond the interface ---
+  // The window that was last loaded or brought to the front; empty when none is open.
+  std::string FrontWindow();
+  // The control with the focus in the window (empty: the window itself or none).
+  std::string FocusedControl(std::string_view window);
+  // Visible, with every parent up to the window visible too.
+  bool Shown(std::string_view window, std::string_view control);
+  // The picture bytes last set, else the layout's built-in picture name; empty when none.
+  std::string Picture(std::string_view window, std::string_view control);
+  // How often the window was created (loaded while not open).
+  int CreatedCount(std::string_view window);
+  // How often a browser box was asked to prepare its engine.
+  int PreparedBrowsers();
+
+ private:
+  // What a user and the system do (clicks, keys, resizes, scripted answers, the clock) comes
+  // in through the driver that plays them (HeadlessUser), not through the fake.
+  friend class HeadlessUser;
+
   // --- Events a test raises (each runs the handler on the calling thread) ---
   // Runs the registered handler with `extra` completed by kind, window and control. Returns
   // false when the window is not open or no handler is registered.
@@ -187,20 +225,13 @@ class HeadlessWindowLayer final : public WindowLayer {
   // --- Window events that wait for ProcessPendingEvents on the window thread ---
   void Post(std::function<void()> task);
   void Post(std::string_view window, std::string_view control, EventKind kind, Event extra = {});
-  std::thread::id WindowThread() const { return windowThread_; }
 
   // --- Scripted answers and records ---
   void AnswerMessageBox(int button);  // queues the answer of the next box
   // When set, answers every box instead of the queue (it runs while the box is "open").
   void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
-  std::vector<MessageBoxRecord> MessageBoxes();
   void ChooseMenuItem(int index);  // queues the choice of the next pop-up menu
-  std::vector<PopupRecord> Popups();
-  std::vector<std::string> OpenedAddresses();
-  std::optional<int> ExitCode();
-  std::vector<Skin> AppliedSkins();
   void SetMessageHandler(std::function<std::intptr_t(const SentMessage&)> handler);
-  std::vector<SentMessage> SentMessages();
   void SetMousePosition(Point at);
 
   // Runs after every apply step of a job (window thread): a test looks at what one step left.
@@ -210,31 +241,7 @@ class HeadlessWindowLayer final : public WindowLayer {
   // Lets ms pass: every timer due runs its Timer handler, in time order (at equal times in
   // creation order), with the clock at the moment it fires.
   void AdvanceClock(int ms);
-  std::int64_t Now();
 
-  // --- Workers ---
-  // Joins every worker started so far, also those that workers start meanwhile; on the window
-  // thread it also applies the jobs' results as they come, until no worker is left.
-  void WaitForWorkers();
-  int WorkersStarted();
-  // Workers started that have not ended yet.
-  int WorkersRunning();
-
-  // --- State beyond the interface ---
-  // The window that was last loaded or brought to the front; empty when none is open.
-  std::string FrontWindow();
-  // The control with the focus in the window (empty: the window itself or none).
-  std::string FocusedControl(std::string_view window);
-  // Visible, with every parent up to the window visible too.
-  bool Shown(std::string_view window, std::string_view control);
-  // The picture bytes last set, else the layout's built-in picture name; empty when none.
-  std::string Picture(std::string_view window, std::string_view control);
-  // How often the window was created (loaded while not open).
-  int CreatedCount(std::string_view window);
-  // How often a browser box was asked to prepare its engine.
-  int PreparedBrowsers();
-
- private:
   struct Control;
   struct Window;
 
