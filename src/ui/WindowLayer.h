@@ -172,11 +172,6 @@ class WindowLayer {
   // Shows the address in the default browser; returns at once. Only web addresses
   // (IsWebAddress: http and https) are opened; any other address is ignored.
   virtual void OpenAddress(std::string_view url) = 0;
-  // Runs the writes and returns when they are done. A backend whose controls live on its
-  // window thread runs them there in one trip, so that what a worker writes this way shows
-  // together (one repaint) rather than one trip and one repaint per write. The operations
-  // inside behave as anywhere else.
-  virtual void Batch(const std::function<void()>& writes) = 0;
   // Runs the procedure on a new thread; returns at once.
   virtual void StartWorker(std::function<void()> procedure) = 0;
   // Runs the job on a new thread; returns at once. The job touches no control: it computes
@@ -184,8 +179,6 @@ class WindowLayer {
   // runs on the window thread when that thread next handles events, while the layer lasts.
   // An empty step applies nothing. See RunJob (ui/Job.h) for the typed form.
   virtual void StartJob(std::function<std::function<void()>()> job) = 0;
-  // Handles pending window events (on the window thread; elsewhere it does nothing).
-  virtual void ProcessPendingEvents() = 0;
   virtual Point MousePosition() = 0;
   // Ends the program with the exit code: on the window thread at once, after every worker has
   // ended (their fetches cut short); from a worker, the window thread does so as soon as it

@@ -59,6 +59,7 @@ class HeadlessDriver : public WindowLayerDriver {
   void ChooseNextMenuItem(int index) override { user_.ChooseMenuItem(index); }
   void AdvanceTime(int ms) override { user_.AdvanceClock(ms); }
   bool ExactTime() const override { return true; }
+  void HandlePendingEvents() override { layer_.ProcessPendingEvents(); }
   void WaitForWorkers() override { layer_.WaitForWorkers(); }
 
  private:

@@ -18,6 +18,7 @@
 
 #include "WindowLayerDriver.h"
 #include "text/Gbk.h"
+#include "ui/Job.h"
 #include "ui/Layout.h"
 #include "ui/WindowLayer.h"
 
@@ -45,7 +46,7 @@ class WindowLayerContract : public ::testing::TestWithParam<ContractBackend> {
   bool PumpUntil(const std::atomic<bool>& done) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done && std::chrono::steady_clock::now() < deadline) {
-      ui().ProcessPendingEvents();
+      driver().HandlePendingEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done;
@@ -272,7 +273,7 @@ TEST_P(WindowLayerContract, DestroyWindowWaitsForTheRunningHandler) {
   ui().LoadWindow(kShelf);
   driver().ChooseNextMenuItem(0);
   EXPECT_EQ(ui().PopupMenu(kShelf, G("菜单"), Point{100, 100}), 0);
-  ui().ProcessPendingEvents();
+  driver().HandlePendingEvents();
 
   EXPECT_TRUE(openInsideHandler);
   EXPECT_FALSE(ui().IsOpen(kShelf));
@@ -313,7 +314,7 @@ TEST_P(WindowLayerContract, FocusMovesWithLostFocusBeforeGotFocus) {
   }
   ui().Focus(kMain, G("编辑框1"));
   ui().Focus(kMain, G("编辑框2"));
-  ui().ProcessPendingEvents();
+  driver().HandlePendingEvents();
   EXPECT_EQ(seen, (std::vector<std::string>{"got " + G("编辑框1"), "lost " + G("编辑框1"),
                                             "got " + G("编辑框2")}));
 }
@@ -330,7 +331,7 @@ TEST_P(WindowLayerContract, EnterPressesTheDefaultButtonOfTheFocusedEditBox) {
   ui().On(kMain, go, EventKind::Clicked, [&](const Event&) { ++pressed; });
 
   ui().Focus(kMain, box);
-  ui().ProcessPendingEvents();
+  driver().HandlePendingEvents();
   EXPECT_TRUE(ui().DefaultButton(kMain, go));
   driver().PressEnter(kMain, box);
   EXPECT_EQ(pressed, 1);
@@ -341,7 +342,7 @@ TEST_P(WindowLayerContract, EnterPressesTheDefaultButtonOfTheFocusedEditBox) {
   ui().SetDisabled(kMain, go, false);
 
   ui().Focus(kMain, G("用户名_"));
-  ui().ProcessPendingEvents();
+  driver().HandlePendingEvents();
   EXPECT_FALSE(ui().DefaultButton(kMain, go));
   driver().PressEnter(kMain, G("用户名_"));
   EXPECT_EQ(pressed, 1) << "Enter elsewhere presses nothing once the box lost the focus";
@@ -370,61 +371,54 @@ TEST_P(WindowLayerContract, MessageBoxesAreAnsweredAndRecorded) {
                                          {G("读取失败!"), kMbOk, G("信息：")}}));
 }
 
-// Workers write controls while the window thread sits in ProcessPendingEvents, as it does
-// inside a fetch; each write is visible to the worker at once.
-TEST_P(WindowLayerContract, WorkerWritesWhileTheWindowThreadProcessesEvents) {
+// A job computes on a thread of its own and touches no control; its apply step runs on the
+// window thread, once, with the job's value, when that thread handles events.
+TEST_P(WindowLayerContract, AJobsResultIsAppliedOnTheWindowThread) {
   ui().LoadWindow(kMain);
-  const std::string list = G("超级列表框1"), page = G("页码_");
-  constexpr int kRows = 60;
-  std::atomic<bool> done{false};
-  std::atomic<int> stale{0};
-  std::thread::id workerThread;
-  ui().StartWorker([&] {
-    workerThread = std::this_thread::get_id();
-    ui().SetVisible(kMain, G("加载中_"), true);
-    for (int i = 0; i < kRows; ++i) {
-      const std::string n = std::to_string(i);
-      int row = ui().AppendRow(kMain, list);
-      ui().SetCell(kMain, list, row, 0, n);
-      ui().SetText(kMain, page, n + "/" + std::to_string(kRows));
-      if (row != i || ui().Cell(kMain, list, row, 0) != n ||
-          ui().Text(kMain, page) != n + "/" + std::to_string(kRows)) {
-        ++stale;
-      }
-    }
-    ui().SetVisible(kMain, G("加载中_"), false);
-    done = true;
-  });
-  ASSERT_TRUE(PumpUntil(done));
+  const std::string page = G("页码_");
+  std::thread::id jobThread, applyThread;
+  int applied = 0;
+  RunJob(
+      ui(),
+      [&] {
+        jobThread = std::this_thread::get_id();
+        return std::string("7/20");
+      },
+      [&](const std::string& text) {
+        applyThread = std::this_thread::get_id();
+        ++applied;
+        ui().SetText(kMain, page, text);
+      });
   driver().WaitForWorkers();
-  EXPECT_NE(workerThread, std::this_thread::get_id()) << "a worker is a thread of its own";
-  EXPECT_EQ(stale, 0);
-  ASSERT_EQ(ui().RowCount(kMain, list), kRows);
-  for (int i = 0; i < kRows; ++i) EXPECT_EQ(ui().Cell(kMain, list, i, 0), std::to_string(i));
-  EXPECT_FALSE(ui().Visible(kMain, G("加载中_")));
+  EXPECT_NE(jobThread, std::this_thread::get_id()) << "a job is a thread of its own";
+  EXPECT_EQ(applyThread, std::this_thread::get_id())
+      << "its result is applied on the window thread";
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(ui().Text(kMain, page), "7/20");
 }
 
-TEST_P(WindowLayerContract, BatchedWritesOfAWorkerAreDoneWhenItReturns) {
+// An apply step never runs inside a handler: the job started by a handler may end while the
+// handler still runs, and its result waits until the window thread handles events again.
+TEST_P(WindowLayerContract, AnApplyStepWaitsForTheRunningHandler) {
   ui().LoadWindow(kMain);
-  const std::string page = G("页码_"), list = G("超级列表框1");
-  std::atomic<bool> done{false};
-  std::atomic<bool> seenAtReturn{false};
-  ui().StartWorker([&] {
-    ui().Batch([&] {
-      ui().SetVisible(kMain, G("加载中_"), true);
-      ui().SetText(kMain, page, "3/20");
-      const int row = ui().AppendRow(kMain, list);
-      ui().SetCell(kMain, list, row, 0, ui().Text(kMain, page));  // reads inside see the writes
-    });
-    seenAtReturn = ui().Visible(kMain, G("加载中_")) && ui().Text(kMain, page) == "3/20" &&
-                   ui().Cell(kMain, list, 0, 0) == "3/20";
-    done = true;
+  std::atomic<bool> computed{false};
+  int applied = 0, appliedInsideHandler = -1;
+  ui().On(kMain, G("GO_"), EventKind::Clicked, [&](const Event&) {
+    RunJob(
+        ui(),
+        [&] {
+          computed = true;
+          return 1;
+        },
+        [&](int n) { applied += n; });
+    while (!computed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the job has long returned
+    appliedInsideHandler = applied;
   });
-  ASSERT_TRUE(PumpUntil(done));
-  EXPECT_TRUE(seenAtReturn);
-  // From the window thread too.
-  ui().Batch([&] { ui().SetText(kMain, page, "4/20"); });
-  EXPECT_EQ(ui().Text(kMain, page), "4/20");
+  driver().Click(kMain, G("GO_"));
+  EXPECT_EQ(appliedInsideHandler, 0);
+  driver().WaitForWorkers();
+  EXPECT_EQ(applied, 1);
 }
 
 TEST_P(WindowLayerContract, APreparedBrowserBoxShowsNothingUntilItNavigates) {
@@ -436,11 +430,11 @@ TEST_P(WindowLayerContract, APreparedBrowserBoxShowsNothingUntilItNavigates) {
     done = true;
   });
   ASSERT_TRUE(PumpUntil(done));
-  ui().ProcessPendingEvents();
+  driver().HandlePendingEvents();
   EXPECT_EQ(ui().BrowserAddress("BookWindow", box), "");
   ui().PrepareBrowser("BookWindow", G("分组框1"));  // no browser box: nothing happens
   ui().PrepareBrowser("NoSuchWindow", box);
-  ui().ProcessPendingEvents();
+  driver().HandlePendingEvents();
 }
 
 TEST_P(WindowLayerContract, ConcurrentWorkersEachGetTheirOwnRows) {
@@ -464,39 +458,6 @@ TEST_P(WindowLayerContract, ConcurrentWorkersEachGetTheirOwnRows) {
   std::set<std::string> cells;
   for (int r = 0; r < kWorkers * kRowsEach; ++r) cells.insert(ui().Cell(kMain, list, r, 0));
   EXPECT_EQ(cells.size(), static_cast<std::size_t>(kWorkers * kRowsEach));
-}
-
-// A click waits for the window thread: a worker's ProcessPendingEvents does nothing, the
-// window thread's runs it, also from inside another handler.
-TEST_P(WindowLayerContract, PendingClicksRunOnlyOnTheWindowThread) {
-  ui().LoadWindow(kMain);
-  int goClicks = 0;
-  std::thread::id clickThread;
-  ui().On(kMain, G("GO_"), EventKind::Clicked, [&](const Event&) {
-    ++goClicks;
-    clickThread = std::this_thread::get_id();
-  });
-
-  driver().PostClick(kMain, G("GO_"));
-  std::atomic<bool> workerDone{false};
-  ui().StartWorker([&] {
-    ui().ProcessPendingEvents();
-    workerDone = true;
-  });
-  while (!workerDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(goClicks, 0);
-  ui().ProcessPendingEvents();
-  EXPECT_EQ(goClicks, 1);
-  EXPECT_EQ(clickThread, std::this_thread::get_id());
-
-  int clicksSeenInside = -1;
-  ui().On(kMain, G("按钮1"), EventKind::Clicked, [&](const Event&) {
-    driver().PostClick(kMain, G("GO_"));
-    ui().ProcessPendingEvents();  // as a fetch on the window thread does
-    clicksSeenInside = goClicks;
-  });
-  driver().Click(kMain, G("按钮1"));
-  EXPECT_EQ(clicksSeenInside, 2) << "the second click ran inside the first handler";
 }
 
 TEST_P(WindowLayerContract, TimersTickOnTheWindowThreadUntilStopped) {

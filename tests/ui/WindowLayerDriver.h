@@ -55,7 +55,10 @@ class WindowLayerDriver {
   // Whether AdvanceTime is exact (a virtual clock) rather than real time.
   virtual bool ExactTime() const = 0;
 
-  // Waits until every worker started so far has ended.
+  // The window thread handles the events that wait for it (posted clicks, loaded pages, the
+  // results of jobs).
+  virtual void HandlePendingEvents() = 0;
+  // Waits until every worker started so far has ended and every job's result is applied.
   virtual void WaitForWorkers() = 0;
 };
 

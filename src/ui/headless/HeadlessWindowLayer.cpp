@@ -550,9 +550,6 @@ void HeadlessWindowLayer::OpenAddress(std::string_view url) {
   opened_.emplace_back(TrimAddress(url));
 }
 
-// Every operation here is immediate from any thread: the writes need no trip.
-void HeadlessWindowLayer::Batch(const std::function<void()>& writes) { writes(); }
-
 void HeadlessWindowLayer::StartWorker(std::function<void()> procedure) {
   std::lock_guard lock(workersMu_);
   ++workersRunning_;

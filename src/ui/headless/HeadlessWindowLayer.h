@@ -138,13 +138,12 @@ class HeadlessWindowLayer final : public WindowLayer {
   void ShowMessage(std::string_view text, int style = kMbOk, std::string_view title = {},
                    std::function<void(int)> answered = {}) override;
   void OpenAddress(std::string_view url) override;
-  void Batch(const std::function<void()>& writes) override;
   void StartWorker(std::function<void()> procedure) override;
   // The job runs on a worker; its apply step waits for ProcessPendingEvents or WaitForWorkers
   // on the window thread, as on a real window thread.
   void StartJob(std::function<std::function<void()>()> job) override;
   // Runs the window events and the jobs' apply steps that have arrived (window thread only).
-  void ProcessPendingEvents() override;
+  void ProcessPendingEvents();
   Point MousePosition() override;
   // Recorded; the test process goes on.
   void ExitProgram(int code) override;

@@ -615,10 +615,6 @@ void QtWindowLayer::SetOpenAddressHandler(std::function<void(const std::string&)
   gui_.Run([&] { openAddress_ = std::move(handler); });
 }
 
-void QtWindowLayer::Batch(const std::function<void()>& writes) {
-  gui_.Run([&] { writes(); });  // inside, every operation finds itself on the GUI thread
-}
-
 void QtWindowLayer::StartWorker(std::function<void()> procedure) {
   std::lock_guard lock(workersMutex_);
   if (gui_.Closed()) return;  // the program is ending: no new work
@@ -680,10 +676,6 @@ void QtWindowLayer::EndWorkers() {
 }
 
 int QtWindowLayer::RunningWorkers() const { return *runningWorkers_ + unapplied_; }
-
-void QtWindowLayer::ProcessPendingEvents() {
-  if (gui_.IsCurrent()) QCoreApplication::processEvents();
-}
 
 Point QtWindowLayer::MousePosition() {
   return gui_.Run([] {

@@ -91,10 +91,8 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   void ShowMessage(std::string_view text, int style = kMbOk, std::string_view title = {},
                    std::function<void(int)> answered = {}) override;
   void OpenAddress(std::string_view url) override;
-  void Batch(const std::function<void()>& writes) override;
   void StartWorker(std::function<void()> procedure) override;
   void StartJob(std::function<std::function<void()>()> job) override;
-  void ProcessPendingEvents() override;
   Point MousePosition() override;
   void ExitProgram(int code) override;
   void ApplySkin(const Skin& skin) override;

@@ -144,6 +144,8 @@ void QtDriver::PostClick(std::string_view window, std::string_view button) {
 
 void QtDriver::AdvanceTime(int ms) { QTest::qWait(ms); }
 
+void QtDriver::HandlePendingEvents() { QCoreApplication::processEvents(); }
+
 void QtDriver::WaitForWorkers() {
   // Workers and jobs end; their apply steps and writes arrive through the event loop. A
   // worker that never ends is a fault of the test or of the program: it is said, not waited

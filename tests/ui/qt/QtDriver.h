@@ -48,6 +48,7 @@ class QtDriver final : public WindowLayerDriver {
   void ChooseNextMenuItem(int index) override { menuChoices_.push_back(index); }
   void AdvanceTime(int ms) override;
   bool ExactTime() const override { return false; }
+  void HandlePendingEvents() override;
   void WaitForWorkers() override;
 
   // The message boxes seen so far, as widgets (for their icon, modality and the role that
