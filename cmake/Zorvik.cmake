@@ -69,7 +69,9 @@ function(zorvik_add_test name)
   if(ARG_FILTER)
     set(filter TEST_FILTER ${ARG_FILTER})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${filter})
+  # Each case is labelled with its program: ctest -L <program> runs one library's tests.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${name}
+    ${filter})
   if(ARG_ENV)
     # gtest_discover_tests would split a list of variables into separate properties: set the
     # whole list on the discovered tests from a file that CTest reads after them.

@@ -541,7 +541,7 @@ TEST_F(QtWindowLayerTest, TimerPeriodRestartsOnlyForADifferentValue) {
   ASSERT_NE(timer, nullptr);
   struct Case {
     const char* what;
-    int again;  // the period set once part of an interval of 1000 ms has passed
+    int again;  // the period set once 300 ms of an interval of 1000 have passed
     bool restarts;
   };
   const Case cases[] = {
