@@ -59,8 +59,8 @@ class MemberHandlersTest : public testing::Test {
   }
 
   // The reader against the demo site, or against a site that refuses every connection.
-  void Start(bool reachable = true) {
-    site_ = std::make_unique<demo::DemoSite>();
+  void Start(bool reachable = true, demo::DemoSiteOptions options = {}) {
+    site_ = std::make_unique<demo::DemoSite>(options);
     ASSERT_TRUE(site_->Start()) << site_->Error();
     settings_ = core::Settings::Defaults();
     settings_.siteBase =
@@ -281,15 +281,7 @@ TEST_F(MemberHandlersTest, SiteDownAfterLoginIsANetworkFailure) {
 TEST_F(MemberHandlersTest, AClosedShelfWindowShowsNoLateMessage) {
   demo::DemoSiteOptions slow;
   slow.faults.delayMs = 200;
-  site_ = std::make_unique<demo::DemoSite>(slow);
-  ASSERT_TRUE(site_->Start());
-  settings_ = core::Settings::Defaults();
-  settings_.siteBase = site_->SiteBase();
-  ui_ = std::make_unique<ui::HeadlessWindowLayer>();
-  user_ = std::make_unique<ui::HeadlessUser>(*ui_);
-  ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
-  InstallAll();
-  ui_->LoadWindow(kMainWindow);
+  Start(/*reachable=*/true, slow);
   ui_->LoadWindow(kShelfWindow);  // not logged in: the shelf cannot be read
   user_->Close(kShelfWindow);
   ui_->WaitForWorkers();
@@ -303,15 +295,7 @@ TEST_F(MemberHandlersTest, AClosedShelfWindowShowsNoLateMessage) {
 TEST_F(MemberHandlersTest, EmptyMemberPageIsNoLogin) {
   demo::DemoSiteOptions options;
   options.faults.emptyBody = true;
-  site_ = std::make_unique<demo::DemoSite>(options);
-  ASSERT_TRUE(site_->Start());
-  settings_ = core::Settings::Defaults();
-  settings_.siteBase = site_->SiteBase();
-  ui_ = std::make_unique<ui::HeadlessWindowLayer>();
-  user_ = std::make_unique<ui::HeadlessUser>(*ui_);
-  ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
-  InstallAll();
-  ui_->LoadWindow(kMainWindow);
+  Start(/*reachable=*/true, options);
   LogIn("demo", "demo1234");
   EXPECT_FALSE(PanelShown());
   EXPECT_EQ(LastBox(), G("登陆失败!无法连接到网站!"));
@@ -556,16 +540,7 @@ TEST_F(MemberHandlersTest, BookActionsLoggedOutAndIn) {
 TEST_F(MemberHandlersTest, ButtonsAndBookmarkActOnTheWindowsOwnBook) {
   demo::DemoSiteOptions slow;
   slow.faults.delayMs = 100;
-  site_ = std::make_unique<demo::DemoSite>(slow);
-  ASSERT_TRUE(site_->Start());
-  settings_ = core::Settings::Defaults();
-  settings_.siteBase = site_->SiteBase();
-  settings_.serviceBase = site_->ServiceBase();
-  ui_ = std::make_unique<ui::HeadlessWindowLayer>(settings_.serviceBase);
-  user_ = std::make_unique<ui::HeadlessUser>(*ui_);
-  ctx_ = std::make_unique<core::Context>(core::Context{*ui_, settings_, state_});
-  InstallAll();
-  ui_->LoadWindow(kMainWindow);
+  Start(/*reachable=*/true, slow);
   LogIn("demo", "demo1234");
   ASSERT_TRUE(PanelShown());
 
