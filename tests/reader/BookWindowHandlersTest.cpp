@@ -484,6 +484,43 @@ TEST_F(BookWindowTest, AWindowClosedWhileLoadingLeavesTheNextBookAlone) {
   EXPECT_EQ(Cell(0, 1), ChapterName(second, 1));
 }
 
+// Quick clicks on a slow site: each load is applied only while it is the newest of its kind.
+// "更新章节" clicked twice, or before the book's information is in, fills the list once with
+// this book's chapters; two quick moves show the chapter asked for last under its own title.
+TEST_F(BookWindowTest, OvertakenLoadsAndMovesAreDroppedWhole) {
+  demo::DemoSiteOptions slow;
+  slow.faults.delayMs = 100;
+  Start(slow);
+  const demo::Book &first = Book(7), &b = Book(8);
+  Open(first);
+  user_->Close(kBookWindow);
+  state_.currentBook = {b.title, "", b.author, std::to_string(b.id)};
+  ui_->LoadWindow(kBookWindow);
+  ASSERT_TRUE(user_->Click(kBookWindow, ReloadList()));  // the information is on its way
+  Settle();
+  ASSERT_EQ(Rows(), b.chapterCount);
+  EXPECT_EQ(Cell(0, 1), ChapterName(b, 1));
+
+  ASSERT_TRUE(user_->Click(kBookWindow, ReloadList()));
+  ASSERT_TRUE(user_->Click(kBookWindow, ReloadList()));
+  Settle();
+  EXPECT_EQ(Rows(), b.chapterCount) << "two reloads fill the list once";
+
+  DoubleClick(0);
+  ASSERT_EQ(Address(), FileAddress(ChapterName(b, 1)));
+  ui::Event right;
+  right.key = kKeyRight;
+  user_->Raise(kBookWindow, Browser(), EventKind::KeyReleased, right);
+  user_->Raise(kBookWindow, Browser(), EventKind::KeyReleased, right);
+  Settle();
+  EXPECT_EQ(Selected(), 2);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 3)));
+  EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 3));
+  EXPECT_EQ(ReadFile(Cache() + "/" + ChapterName(b, 3)), ExpectedPage(b, 3));
+  Key(kKeyRight);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 4))) << "the next move goes on from there";
+}
+
 TEST_F(BookWindowTest, ReloadingTheListKeepsTheChapterWhereItIsStillThere) {
   Start();
   const demo::Book& b = Book(7);
