@@ -49,7 +49,7 @@ void BookWindow::LoadBookInfo() {
 }
 
 void BookWindow::ApplyBookInfo(std::uint64_t opening, const BookInfoResult& r) {
-  if (opening != opening_ || !open_) return;
+  if (opening != opening_) return;
   ui::WindowLayer& ui = ctx_.ui;
   const BookInfo& info = r.info;
   ui.SetText(kBookWindow, "", Gbk("阅读：《") + book_.title + Gbk("》"));
@@ -80,7 +80,7 @@ void BookWindow::ApplyBookInfo(std::uint64_t opening, const BookInfoResult& r) {
 }
 
 void BookWindow::ApplyExtras(std::uint64_t opening, const ExtrasResult& extras) {
-  if (opening != opening_ || !open_) return;
+  if (opening != opening_) return;
   ctx_.ui.SetPicture(kBookWindow, Cover(), extras.cover);
   ctx_.ui.SetText(kBookWindow, Bookmark(), extras.bookmark);
   ctx_.ui.SetVisible(kBookWindow, InfoLoading(), false);
@@ -102,7 +102,7 @@ void BookWindow::LoadChapterList(const std::string& keepAddress) {
 void BookWindow::ApplyChapterList(std::uint64_t load, const ChapterListResult& r) {
   // A list load overtaken by a newer one (a reload) or of a window that has gone writes
   // nothing: the newest one alone fills the list.
-  if (load != listLoad_ || !open_) return;
+  if (load != listLoad_) return;
   ui::WindowLayer& ui = ctx_.ui;
   ui.ClearRows(kBookWindow, ChapterList());
   WriteChapterRows(ui, r.rows);

@@ -20,7 +20,6 @@ void BookWindow::Created() {
   // The window's own book and its addresses, fixed now: whatever is chosen in a list later,
   // this window's buttons, bookmark and chapters stay with this book.
   ++opening_;
-  open_ = true;
   book_ = ctx_.state.currentBook;
   addresses_ = MakeBookAddresses(ctx_.settings.siteBase, book_.id);
   chapterListUrl_.clear();
@@ -37,8 +36,10 @@ void BookWindow::Created() {
 }
 
 void BookWindow::WillBeDestroyed() {
-  open_ = false;
+  // Whatever this window still has on its way is applied to nothing, also in the next window.
   ++opening_;
+  ++listLoad_;
+  ++chapterMove_;
   keys_ = false;
   menu_ = false;
 }

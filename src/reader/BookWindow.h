@@ -67,9 +67,9 @@ class BookWindow : public std::enable_shared_from_this<BookWindow> {
   core::Context ctx_;
   BookWindowHooks hooks_;
   // Which opening of the window this is: it changes when a window opens and when it closes,
-  // so the results of a window that has gone are applied to nothing.
+  // as the load and move numbers do when it closes, so the results of a window that has gone
+  // are applied to nothing.
   std::uint64_t opening_ = 0;
-  bool open_ = false;
   core::Book book_;                // the book this window shows, fixed when it opens
   BookAddresses addresses_;        // this book's addresses, from its id, fixed when it opens
   std::string chapterListUrl_;     // from the book page; empty until that page is in

@@ -47,7 +47,7 @@ void BookWindow::ShowChapter(const std::string& address, const std::string& name
 }
 
 void BookWindow::ApplyChapterPage(std::uint64_t move, const ChapterPageResult& r) {
-  if (move != chapterMove_ || !open_) return;
+  if (move != chapterMove_) return;
   ui::WindowLayer& ui = ctx_.ui;
   ui.SetText(kBookWindow, ReaderGroup(), r.title);
   ui.Navigate(kBookWindow, Browser(), r.path);

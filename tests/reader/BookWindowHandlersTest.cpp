@@ -521,6 +521,22 @@ TEST_F(BookWindowTest, OvertakenLoadsAndMovesAreDroppedWhole) {
   EXPECT_EQ(Address(), FileAddress(ChapterName(b, 4))) << "the next move goes on from there";
 }
 
+// A chapter asked for in a window that then closes is not shown in the next book's window.
+TEST_F(BookWindowTest, AChapterOfAClosedWindowIsNotShownInTheNextOne) {
+  demo::DemoSiteOptions slow;
+  slow.faults.delayMs = 100;
+  Start(slow);
+  const demo::Book &first = Book(7), &second = Book(8);
+  Open(first);
+  ASSERT_TRUE(user_->DoubleClick(kBookWindow, ChapterList(), 0));  // its page is on its way
+  user_->Close(kBookWindow);
+  Open(second);
+  Settle();
+  EXPECT_EQ(Address(), "");
+  EXPECT_FALSE(ui_->Visible(kBookWindow, ReaderGroup()));
+  EXPECT_EQ(Cell(0, 1), ChapterName(second, 1));
+}
+
 TEST_F(BookWindowTest, ReloadingTheListKeepsTheChapterWhereItIsStillThere) {
   Start();
   const demo::Book& b = Book(7);

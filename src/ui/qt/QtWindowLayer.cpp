@@ -624,15 +624,14 @@ void QtWindowLayer::StartWorker(std::function<void()> procedure) {
     w.thread.join();
     return true;
   });
-  ++*runningWorkers_;
+  ++runningWorkers_;
   auto done = std::make_shared<std::atomic<bool>>(false);
-  workers_.push_back(
-      {std::thread([count = runningWorkers_, done, procedure = std::move(procedure)] {
-         procedure();
-         --*count;
-         *done = true;
-       }),
-       done});
+  workers_.push_back({std::thread([this, done, procedure = std::move(procedure)] {
+                        procedure();
+                        --runningWorkers_;
+                        *done = true;
+                      }),
+                      done});
 }
 
 void QtWindowLayer::StartJob(std::function<std::function<void()>()> job) {
@@ -644,10 +643,10 @@ void QtWindowLayer::StartJob(std::function<std::function<void()>()> job) {
       --unapplied_;
       return;
     }
-    // Queued to the layer's own object: an apply step that arrives after the layer went is
-    // dropped with it.
+    // Queued to the layer's own object. A result that arrives once the program is ending (the
+    // layer lets waiting calls through while it ends its workers) is applied to nothing.
     gui_.Post([this, apply = std::move(apply)] {
-      if (!tearingDown_) apply();
+      if (!gui_.Closed()) apply();
       --unapplied_;
     });
   });
@@ -675,7 +674,7 @@ void QtWindowLayer::EndWorkers() {
   net::AbortFetches(false);
 }
 
-int QtWindowLayer::RunningWorkers() const { return *runningWorkers_ + unapplied_; }
+int QtWindowLayer::RunningWorkers() const { return runningWorkers_ + unapplied_; }
 
 Point QtWindowLayer::MousePosition() {
   return gui_.Run([] {

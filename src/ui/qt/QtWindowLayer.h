@@ -147,8 +147,8 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   std::map<std::pair<std::string, std::string>, std::shared_ptr<ListRows>, std::less<>> lists_;
   std::function<void(const std::string&)> openAddress_;
   bool tearingDown_ = false;
-  std::shared_ptr<std::atomic<int>> runningWorkers_ = std::make_shared<std::atomic<int>>(0);
-  std::atomic<int> unapplied_{0};  // jobs whose apply step has yet to run
+  std::atomic<int> runningWorkers_{0};  // every worker ends before the layer goes
+  std::atomic<int> unapplied_{0};       // jobs whose apply step has yet to run
   // Every worker thread, joined when it has ended (at the next start) or at the end.
   struct Worker {
     std::thread thread;
