@@ -34,7 +34,7 @@ endfunction()
 #                 [DEFINES <d...>] [DEPENDS <targets...>] [ENV <VAR=value...>] [PLAIN] [PCH qt]
 #                 [FILTER <gtest filter>])
 # One GoogleTest program per library (or per library and window layer), its cases discovered
-# by CTest one by one. PLAIN: the program cannot run under the sanitizers (see
+# by CTest one by one, or with ZORVIK_TEST_EACH_CASE off the program as one CTest test. PLAIN: the program cannot run under the sanitizers (see
 # zorvik_test_wanted). PCH qt: the program takes the window layer's precompiled Qt headers
 # instead of the test framework's (its flags are the layer's: it links Qt). FILTER: only the cases it selects are run
 # (--gtest_filter). Nothing is made when the test does not belong to this build's
@@ -63,7 +63,21 @@ function(zorvik_add_test name)
   if(ARG_PCH STREQUAL "qt")
     zorvik_use_pch(${name} zorvik_ui_qt)
   else()
+    zorvik_test_code_flags(${name})
     zorvik_use_pch(${name} zorvik_test_pch)
+  endif()
+  if(NOT ZORVIK_TEST_EACH_CASE)
+    # The program runs once, all its cases in one process, labelled with its own name.
+    set(args)
+    if(ARG_FILTER)
+      set(args --gtest_filter=${ARG_FILTER})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${args})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS ${name})
+    if(ARG_ENV)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
+    endif()
+    return()
   endif()
   set(filter)
   if(ARG_FILTER)
@@ -81,6 +95,16 @@ function(zorvik_add_test name)
       "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${ARG_ENV}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${fix})
+  endif()
+endfunction()
+
+# zorvik_test_code_flags(<target>): the flags of a test program's own code, which its
+# precompiled header shares. In a sanitizer build the test code itself is checked by
+# AddressSanitizer only: the code under test keeps UndefinedBehaviorSanitizer too, and the test
+# sources, heavy with the test framework's templates, compile in two thirds of the time.
+function(zorvik_test_code_flags target)
+  if(ZORVIK_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
