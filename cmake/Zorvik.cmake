@@ -140,3 +140,11 @@ function(zorvik_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# Qt's test library gives the programs that link it the paths of their build and source
+# folders as definitions, for a macro (QFINDTESTDATA) that this project does not use; without
+# them the compilations do not depend on where the folders are, and ccache shares them between
+# clones. Call after find_package(Qt6 COMPONENTS Test), in the same folder.
+function(zorvik_qt_test_without_paths)
+  set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
+endfunction()
