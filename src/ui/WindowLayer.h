@@ -137,7 +137,8 @@ class WindowLayer {
   // The browser box's current address ("file:///..." with forward slashes).
   virtual std::string BrowserAddress(std::string_view window, std::string_view browser) = 0;
   // Starts the browser box's engine, showing nothing, so that its first page comes sooner;
-  // returns at once, and the window thread does the work when it next handles events.
+  // returns at once, and the window thread does the work once the window has drawn what it
+  // was given before.
   virtual void PrepareBrowser(std::string_view window, std::string_view browser) = 0;
 
   // --- Windows ---

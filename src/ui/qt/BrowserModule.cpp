@@ -21,18 +21,15 @@ namespace {
 
 std::atomic<bool> loaded{false};
 
-// The engine draws through OpenGL contexts shared with one global context. Qt makes that
-// context at start when asked (Qt::AA_ShareOpenGLContexts), which loads the whole OpenGL
-// stack into every start (on X11 some 60 ms and 57 MB); made here, before the engine's first
-// view (at its first page, or when the book window prepares it), it costs nothing until then.
-// Without OpenGL (offscreen) the context stays invalid and the engine renders in software.
-// GUI thread.
-void ShareOpenGLContexts() {
+// The engine checks, as its libraries load, that a global context exists for its OpenGL
+// contexts to share with; the attribute that makes Qt create one at start
+// (Qt::AA_ShareOpenGLContexts) would load the whole OpenGL stack into every start (on X11
+// some 60 ms and 57 MB), and once the application exists it can no longer be set. So the
+// context object is put in place before the load, unmade: the module makes it only if its
+// views draw with OpenGL (see the module's ChooseRendering). GUI thread.
+void PlaceShareContext() {
   if (QOpenGLContext::globalShareContext()) return;
-  auto* context = new QOpenGLContext;  // lives as long as the program
-  context->setFormat(QSurfaceFormat::defaultFormat());
-  context->create();  // as Qt does at start: the engine checks whether it is valid
-  qt_gl_set_global_share_context(context);
+  qt_gl_set_global_share_context(new QOpenGLContext);  // lives as long as the program
 }
 
 // Where the install puts it (the program's module folder, found from the program's own
@@ -60,9 +57,7 @@ std::shared_future<CreateBrowserBoxFunction> factory;
 // The module, loading on its own thread from the first call on. GUI thread.
 std::shared_future<CreateBrowserBoxFunction> Factory() {
   if (!factory.valid()) {
-    // What the engine's libraries check as they load, so they do not warn that the attribute
-    // was not set before the application was made.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PlaceShareContext();
     factory = std::async(std::launch::async, LoadModule).share();
   }
   return factory;
@@ -114,7 +109,6 @@ class LazyBrowserBox final : public QWidget, public BrowserBox {
     tried_ = true;
     CreateBrowserBoxFunction create = factory_.get();
     if (!create || !EngineMayStart()) return nullptr;
-    ShareOpenGLContexts();
     view_ = create(this, std::move(events_));
     QWidget* w = view_->Widget();
     w->setGeometry(rect());

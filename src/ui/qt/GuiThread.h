@@ -2,10 +2,13 @@
 // Runs work on the GUI thread and lets the caller wait for it: directly when the caller is
 // the GUI thread, else as a blocking queued call. The GUI thread itself never waits here.
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -47,7 +50,31 @@ class GuiThread {
     QMetaObject::invokeMethod(target_, std::forward<F>(work), Qt::QueuedConnection);
   }
 
+  // Queues work behind the repaints that are due: Qt queues a window's repaint below the
+  // normal priority, so that work queued by Post runs before the window shows what changed.
+  // GUI thread.
+  void PostBehindRepaints(std::function<void()> work) {
+    auto* once = new Once(target_, std::move(work));
+    QCoreApplication::postEvent(once, new QEvent(QEvent::User), Qt::LowEventPriority - 1);
+  }
+
  private:
+  // Runs its work on the first event it gets, then goes; a child of the target, so that one
+  // still queued when the program ends goes with it.
+  class Once final : public QObject {
+   public:
+    Once(QObject* parent, std::function<void()> work) : QObject(parent), work_(std::move(work)) {}
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::User) return QObject::event(e);
+      deleteLater();
+      if (std::function<void()> work = std::move(work_)) work();
+      return true;
+    }
+
+   private:
+    std::function<void()> work_;
+  };
+
   QObject* target_;
   std::thread::id id_;
   std::atomic<bool> closed_{false};

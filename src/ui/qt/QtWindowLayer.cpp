@@ -455,8 +455,12 @@ std::string QtWindowLayer::BrowserAddress(std::string_view window, std::string_v
 
 void QtWindowLayer::PrepareBrowser(std::string_view window, std::string_view browser) {
   gui_.Post([this, w = std::string(window), b = std::string(browser)] {
-    QtControl* c = FindControl(w, b);
-    if (c && c->browser) c->browser->Prepare();
+    // The engine's start holds the window thread for a while: the window first shows what it
+    // was just given (the rows, the information).
+    gui_.PostBehindRepaints([this, w, b] {
+      QtControl* c = FindControl(w, b);
+      if (c && c->browser) c->browser->Prepare();
+    });
   });
 }
 

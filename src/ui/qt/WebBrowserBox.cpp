@@ -10,8 +10,11 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -19,6 +22,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <cstdio>
 #include <set>
 
 #include "ui/qt/BrowserBox.h"
@@ -232,10 +236,54 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
   QPointer<QWidget> proxy_;
 };
 
+// How the engine's views draw, chosen once before the first view is made. The view draws
+// through Qt Quick, and a view drawn with OpenGL turns the window that holds it into an
+// OpenGL window: the window is made again under a new id (unmapped and mapped, a flicker that
+// can move it), and the OpenGL stack is loaded into the program (on X11 some 60 ms and 57 MB).
+// A chapter is text and a picture or two, which the engine draws as fast in software: so its
+// views draw in software, unless the user chose a Qt Quick backend (QT_QUICK_BACKEND or
+// QSG_RHI_BACKEND), whose choice is kept. Then the global context that the layer put in place
+// is made here (the engine shares it); in software it stays unmade and the engine sees no
+// OpenGL. GUI thread.
+QtMessageHandler nextHandler = nullptr;
+
+// The engine warns once, as it starts, that it found no OpenGL: in software it needs none.
+void DropNoOpenGlWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.trimmed() == QLatin1String("No suitable graphics backend found"))
+    return;
+  if (nextHandler) {
+    nextHandler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, text)));
+  }
+}
+
+void ChooseRendering() {
+  static bool chosen = false;
+  if (chosen) return;
+  chosen = true;
+  // The engine's report of its settings at start is for its own developers.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+  const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+  const bool userChoice = !backend.isEmpty() || qEnvironmentVariableIsSet("QSG_RHI_BACKEND");
+  if (!userChoice) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    nextHandler = qInstallMessageHandler(DropNoOpenGlWarning);
+    return;
+  }
+  if (backend == "software" || backend == "softwarecontext") return;
+  QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+  if (shared && !shared->isValid()) {
+    shared->setFormat(QSurfaceFormat::defaultFormat());
+    shared->create();  // without OpenGL (offscreen) it stays invalid: the engine draws in software
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::ui::qt
 
 extern "C" __attribute__((visibility("default"))) zorvik::ui::qt::BrowserBox*
 ZorvikCreateBrowserBox(QWidget* parent, zorvik::ui::qt::BrowserEvents events) {
+  zorvik::ui::qt::ChooseRendering();
   return new zorvik::ui::qt::WebBrowserBox(parent, std::move(events));
 }

@@ -1,8 +1,10 @@
-// The book window on the real widgets (offscreen) against the demo site: the chapter shows in
-// the engine, the keys of the page move between chapters once per release, and a right click
-// anywhere in the page raises the window's own menu, never the engine's.
+// The book window on the real widgets (offscreen, and under an X server) against the demo site:
+// the chapter shows in the engine, the keys of the page move between chapters once per release,
+// a right click anywhere in the page raises the window's own menu, never the engine's, and
+// under X the window stays one native window as the engine's view comes into it.
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -15,6 +17,8 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "../TempFolder.h"
 #include "Catalogue.h"
@@ -187,6 +191,61 @@ TEST_F(BookWindowQtTest, AChapterShowsFromAFolderNamedOutsideGbk) {
     return View() && !View()->page()->isLoading() && View()->url().toLocalFile() == file &&
            View()->title().startsWith(title);
   })) << (View() ? View()->url().toString().toStdString() : "no view");
+}
+
+// The warnings Qt and the engine report while it lives, kept in order.
+class WarningWatch {
+ public:
+  WarningWatch() {
+    seen_ = &texts_;
+    next_ = qInstallMessageHandler(Handle);
+  }
+  ~WarningWatch() {
+    qInstallMessageHandler(next_);
+    seen_ = nullptr;
+  }
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (seen_ && type != QtDebugMsg && type != QtInfoMsg) seen_->push_back(text.toStdString());
+    if (next_) next_(type, context, text);
+  }
+  static inline std::vector<std::string>* seen_ = nullptr;
+  static inline QtMessageHandler next_ = nullptr;
+  std::vector<std::string> texts_;
+};
+
+// Counts the changes of a widget's native window.
+struct WindowIdWatch : QObject {
+  int changes = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::WinIdChange) ++changes;
+    return false;
+  }
+};
+
+// A window made again is unmapped and mapped under a new id: a flicker, and under a window
+// manager it may move. Only an X server shows it; offscreen there is no native window.
+TEST_F(BookWindowQtTest, UnderXTheWindowStaysOneNativeWindowThroughItsFirstChapter) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X server: run it through tests/x11/with-xvfb";
+  WarningWatch warnings;
+  const demo::Book& b = Book(7);
+  Open(b);
+  QWidget* window = Widget(ReaderGroup())->window();
+  ASSERT_TRUE(window->isVisible());
+  const WId id = window->winId();
+  WindowIdWatch watch;
+  window->installEventFilter(&watch);
+  DoubleClickRow(0);
+  ASSERT_TRUE(Shown(b, 1));
+  QTest::keyClick(PageInput(), Qt::Key_Right);
+  ASSERT_TRUE(Shown(b, 2));
+  window->removeEventFilter(&watch);
+  EXPECT_EQ(window->winId(), id);
+  EXPECT_EQ(watch.changes, 0);
+  EXPECT_EQ(warnings.Texts(), std::vector<std::string>{});
 }
 
 }  // namespace
