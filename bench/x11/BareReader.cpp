@@ -35,9 +35,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QTreeWidget>
 #ifndef ZORVIK_BARE_WITHOUT_ENGINE
+#include <QQuickWindow>
 #include <QWebEngineView>
 #endif
 
@@ -112,6 +112,27 @@ class Site {
  private:
   QString site_, service_;
 };
+
+// Runs work on the window thread once what is queued before it has run, the repaints too: Qt
+// queues a repaint below the normal priority, so a queued call (or a zero timer) would run
+// before the window shows what changed.
+void AfterRepaints(QObject* context, std::function<void()> work) {
+  class Later final : public QObject {
+   public:
+    Later(QObject* parent, std::function<void()> work) : QObject(parent), work_(std::move(work)) {}
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::User) return QObject::event(e);
+      deleteLater();
+      work_();
+      return true;
+    }
+
+   private:
+    std::function<void()> work_;
+  };
+  QCoreApplication::postEvent(new Later(context, std::move(work)), new QEvent(QEvent::User),
+                              Qt::LowEventPriority - 1);
+}
 
 QTreeWidget* MakeList(QWidget* parent, const QRect& place, const QStringList& titles,
                       const QList<int>& widths) {
@@ -240,7 +261,7 @@ class BookWindow final : public QWidget {
     chapters_->addTopLevelItems(items);
     // The engine starts once the list is on the screen, before the user picks a chapter, as
     // the reader prepares it.
-    QTimer::singleShot(0, this, [this] { MakeView(); });
+    AfterRepaints(this, [this] { MakeView(); });
   }
 
   void MakeView() {
@@ -248,6 +269,7 @@ class BookWindow final : public QWidget {
     if (view_) return;
     view_ = new QWebEngineView(reader_);
     view_->setGeometry(8, 16, 480, 488);
+    view_->page();  // the engine starts with the view's first page
     connect(view_, &QWebEngineView::loadFinished, this, [this] {
       if (QWidget* proxy = view_->focusProxy(); proxy && proxy != proxy_) {
         proxy_ = proxy;
@@ -414,7 +436,10 @@ class MainWindow final : public QWidget {
 
 int main(int argc, char** argv) {
 #ifndef ZORVIK_BARE_WITHOUT_ENGINE
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // as Qt WebEngine asks
+  // A chapter is text: the engine's view draws in software, so no OpenGL is loaded and the
+  // window that holds the view stays a plain window (drawn with OpenGL, Qt would make it again
+  // under a new id when the view first shows).
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 #endif
   QApplication app(argc, argv);
   // The reader's look: Fusion and a 12-pixel CJK font.
