@@ -1,7 +1,10 @@
 // The book window's loads: the book information, then the chapter list, each read off the
 // window thread and applied on it.
 
+#include <optional>
+
 #include "net/Fetch.h"
+#include "net/FetchResult.h"
 #include "reader/BookInfo.h"
 #include "reader/BookWindow.h"
 #include "reader/BookWindowNames.h"
@@ -23,6 +26,7 @@ void WriteChapterRows(ui::WindowLayer& ui, const std::vector<ChapterRow>& rows) 
 
 struct BookWindow::BookInfoResult {
   BookInfo info;
+  std::string keptListAddress;  // when the site could not be reached: the kept list's
 };
 
 // What comes after the information: the cover and the member's bookmark.
@@ -40,8 +44,15 @@ void BookWindow::LoadBookInfo() {
   const std::uint64_t opening = opening_;
   ui::RunJob(
       ctx_.ui,
-      [page = addresses_.bookPage, title = book_.title] {
-        return BookInfoResult{ParseBookPage(net::FetchPage(page), title)};
+      [page = addresses_.bookPage, title = book_.title, id = book_.id,
+       chaptersOf = hooks_.memory.chaptersOf] {
+        const net::FetchedPage fetched = net::FetchSitePage(page);
+        BookInfoResult r{ParseBookPage(fetched.text, title), {}};
+        // Without the site, a book read before keeps its chapter list.
+        if (fetched.failed && chaptersOf)
+          if (std::optional<KeptChapters> kept = chaptersOf(id))
+            r.keptListAddress = kept->listAddress;
+        return r;
       },
       [self = shared_from_this(), opening](const BookInfoResult& r) {
         self->ApplyBookInfo(opening, r);
@@ -63,7 +74,8 @@ void BookWindow::ApplyBookInfo(std::uint64_t opening, const BookInfoResult& r) {
   ui.AppendText(kBookWindow, Introduction(), info.introduction);
   ui.SetText(kBookWindow, UpdateTime(), info.updateTime);
   ui.SetText(kBookWindow, LatestChapter(), info.latestChapter);
-  chapterListUrl_ = info.chapterListUrl;
+  chapterListUrl_ = info.chapterListUrl.empty() ? r.keptListAddress : info.chapterListUrl;
+  OfferContinue();
   // The chapters, the cover and the bookmark come in side by side.
   LoadChapterList();
   ui::RunJob(
@@ -91,8 +103,18 @@ void BookWindow::LoadChapterList(const std::string& keepAddress) {
   ctx_.ui.SetVisible(kBookWindow, ListLoading(), true);
   ui::RunJob(
       ctx_.ui,
-      [url = chapterListUrl_, comment = ctx_.settings.collectComment, keepAddress] {
-        return ChapterListResult{ParseChapterList(net::FetchPage(url), comment), keepAddress};
+      [url = chapterListUrl_, comment = ctx_.settings.collectComment, keepAddress, id = book_.id,
+       memory = hooks_.memory] {
+        const net::FetchedPage fetched = net::FetchSitePage(url);
+        if (fetched.failed && memory.chaptersOf) {
+          // The site cannot be reached: the list as it was read last time.
+          std::optional<KeptChapters> kept = memory.chaptersOf(id);
+          if (kept && kept->listAddress == url) return ChapterListResult{kept->rows, keepAddress};
+        }
+        ChapterListResult r{ParseChapterList(fetched.text, comment), keepAddress};
+        if (!fetched.failed && !r.rows.empty() && memory.keepChapters)
+          memory.keepChapters(id, {url, r.rows});
+        return r;
       },
       [self = shared_from_this(), load](const ChapterListResult& r) {
         self->ApplyChapterList(load, r);

@@ -14,7 +14,15 @@ using namespace names;
 using ui::EventKind;
 
 BookWindow::BookWindow(const core::Context& ctx, BookWindowHooks hooks)
-    : ctx_(ctx), hooks_(std::move(hooks)) {}
+    : ctx_(ctx),
+      hooks_(std::move(hooks)),
+      positionKeeper_(
+          [keep = hooks_.memory.keepPosition](const std::pair<core::Book, ReadingPosition>& p) {
+            if (keep) keep(p.first, p.second);
+          }),
+      lookKeeper_([keep = hooks_.memory.keepLook](const ReadingLook& look) {
+        if (keep) keep(look);
+      }) {}
 
 void BookWindow::Created() {
   // The window's own book and its addresses, fixed now: whatever is chosen in a list later,
@@ -26,16 +34,25 @@ void BookWindow::Created() {
   keys_ = false;
   menu_ = false;
   cacheFolder_ = CacheFolderPath();
+  kept_.reset();
+  loading_.reset();
+  shown_.reset();
+  prefetch_.reset();
+  scrollUnkept_ = false;
+  positionTimer_ = false;
+  lookChanged_ = false;
   MakePrivateFolder(cacheFolder_);  // a failure shows when a chapter cannot be written
   if (hooks_.stripeChapterList) hooks_.stripeChapterList();
   ctx_.ui.SetVisible(kBookWindow, InfoLoading(), true);
   LoadBookInfo();
+  LoadMemory();
   panelHidden_ = true;
   ToggleSidePanel();  // each window opens with the panel shown
   if (hooks_.loadBookTicker) hooks_.loadBookTicker();
 }
 
 void BookWindow::WillBeDestroyed() {
+  FlushScroll();  // the place in the page, as the reader leaves it
   // Whatever this window still has on its way is applied to nothing, also in the next window.
   ++opening_;
   ++listLoad_;
@@ -80,6 +97,7 @@ void BookWindow::BackToIntroduction() {
 void BookWindow::DocumentComplete() {
   keys_ = true;
   menu_ = true;
+  PageShown();
 }
 
 void BookWindow::StatusTextChanged() { menu_ = true; }
@@ -122,6 +140,9 @@ void BookWindow::MenuItem(int index) {
     case kAboutItem:
       ctx_.ui.OpenAddress(ctx_.settings.serviceBase + "/archives/166");
       break;
+    case kNightItem:
+      ToggleNight();
+      break;
     default:
       break;
   }
@@ -160,6 +181,14 @@ void BookWindow::Register() {
      [](BookWindow& w, const ui::Event&) { w.RightButtonPressed(); });
   on(PageMenu(), EventKind::MenuItem,
      [](BookWindow& w, const ui::Event& e) { w.MenuItem(e.index); });
+  on(Browser(), EventKind::ScrollChanged,
+     [](BookWindow& w, const ui::Event& e) { w.ScrollChanged(e.index); });
+  on(Browser(), EventKind::ZoomRequested,
+     [](BookWindow& w, const ui::Event& e) { w.ZoomRequested(e.index); });
+  on(ContinueLabel(), EventKind::LeftButtonReleased,
+     [](BookWindow& w, const ui::Event&) { w.ContinueReading(); });
+  on(PositionTimer(), EventKind::Timer,
+     [](BookWindow& w, const ui::Event&) { w.PositionTimerTicked(); });
   // The three buttons act on this window's book: its addresses are known from its opening.
   on(AddToShelfButton(), EventKind::Clicked, [](BookWindow& w, const ui::Event&) {
     if (w.hooks_.addToShelf) w.hooks_.addToShelf(w.addresses_.addToShelf);

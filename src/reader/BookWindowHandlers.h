@@ -4,6 +4,7 @@
 // three buttons, and the keys and right-click menu inside the page.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,39 @@
 #include "reader/ChapterList.h"
 
 namespace zorvik::reader {
+
+// Where the reader left a book: the chapter shown and how far down its page.
+struct ReadingPosition {
+  std::string chapterFile;   // the chapter's address in the list: its page's file name (GBK)
+  std::string chapterTitle;  // GBK
+  int chapterIndex = -1;     // its row in the chapter list
+  int scroll = 0;            // how far down the page: 0 (top) to 10000 (bottom)
+  bool operator==(const ReadingPosition&) const = default;
+};
+
+// How the chapter pages are shown.
+struct ReadingLook {
+  int textPercent = 100;
+  bool night = false;
+  bool operator==(const ReadingLook&) const = default;
+};
+
+// A book's chapter list as it was last read from the site.
+struct KeptChapters {
+  std::string listAddress;  // the address the rows' addresses follow
+  std::vector<ChapterRow> rows;
+};
+
+// What the program remembers between runs. Each hook runs off the window thread, inside the
+// window's jobs, and touches no control; an empty hook remembers nothing.
+struct ReadingMemory {
+  std::function<std::optional<ReadingPosition>(const std::string& bookId)> positionOf;
+  std::function<void(const core::Book& book, const ReadingPosition& position)> keepPosition;
+  std::function<std::optional<KeptChapters>(const std::string& bookId)> chaptersOf;
+  std::function<void(const std::string& bookId, const KeptChapters& chapters)> keepChapters;
+  std::function<ReadingLook()> look;
+  std::function<void(const ReadingLook& look)> keepLook;
+};
 
 // Steps of the book window that other parts of the program fill in. Empty: skipped (an empty
 // lookupBookmark gives the bookmark label empty text).
@@ -27,6 +61,8 @@ struct BookWindowHooks {
   // thread; each hook starts its own work.
   std::function<void(const std::string& address)> addToShelf;
   std::function<void(const std::string& address)> vote;
+  // The reader's memory: positions, chapter lists and the look.
+  ReadingMemory memory;
 };
 
 // Registers every handler of the book window but its ticker timers. The context must outlive

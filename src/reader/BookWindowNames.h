@@ -51,6 +51,15 @@ inline constexpr int kSetBookmarkItem = 0;
 inline constexpr int kPreviousItem = 1;
 inline constexpr int kNextItem = 2;
 inline constexpr int kAboutItem = 3;
+inline constexpr int kNightItem = 4;
+// Where the reader left off, and the clock that keeps the place while the page is read.
+inline const std::string& ContinueLabel() { return text::Gbk(ui::names::book::kContinueLabel); }
+inline const std::string& PositionTimer() { return text::Gbk(ui::names::book::kPositionTimer); }
+inline const std::string& ContinuePrefix() { return text::Gbk("继续阅读："); }
+// At the top of a chapter shown from the cache folder because the site could not be reached.
+inline const std::string& OfflineNotice() {
+  return text::Gbk("离线：网站无法连接，显示的是已保存的章节");
+}
 
 // Virtual-key codes of the keys bound inside the page.
 inline constexpr int kKeyLeft = 0x25;

@@ -98,6 +98,9 @@ inline constexpr char kAuthor[] = "作者_";
 inline constexpr char kTitle[] = "书名_";
 // The pop-up menu of a right click in the page.
 inline constexpr char kPageMenu[] = "菜单";
+// Where the reader left off last time, and the clock that keeps the place while reading.
+inline constexpr char kContinueLabel[] = "继续阅读_";
+inline constexpr char kPositionTimer[] = "位置时钟";
 
 inline constexpr const char* kAll[] = {
     kReaderGroup,   kPanelSwitch,   kBackLabel,
@@ -111,7 +114,7 @@ inline constexpr const char* kAll[] = {
     kStatus,        kWords,         kCollections,
     kRecommends,    kReads,         kIntroduction,
     kCover,         kAuthor,        kTitle,
-    kPageMenu,
+    kPageMenu,      kContinueLabel, kPositionTimer,
 };
 
 }  // namespace book

@@ -184,6 +184,7 @@ WindowLayout BookWindow() {
       Ctl(K::Timer, kSlideTimer, "", 80, 552, 32, 16),
       Ctl(K::Timer, kDisplayTimer, "", 48, 552, 32, 16),
       Ctl(K::Timer, kWaitTimer, "", 16, 552, 32, 16),
+      Ctl(K::Timer, kPositionTimer, "", 112, 552, 32, 16),
       // Side panel: the chapter list.
       Ctl(K::GroupBox, kSidePanel, "", 528, 48, 216, 488, "章节列表"),
       Ctl(K::PictureBox, kListLoading, kSidePanel, 24, 144, 171, 50)
@@ -204,6 +205,8 @@ WindowLayout BookWindow() {
       Ctl(K::Button, kTxtButton, kInfoGroup, 208, 488, 88, 24, "TXT全文下载"),
       Ctl(K::Button, kVoteButton, kInfoGroup, 112, 488, 72, 24, "推荐投票"),
       Ctl(K::Button, kAddToShelfButton, kInfoGroup, 24, 488, 72, 24, "放入书架"),
+      // Beside the buttons, where the book's last place is offered once it is known.
+      Ctl(K::Label, kContinueLabel, kInfoGroup, 308, 492, 196, 16).Hidden().Hand(),
       Ctl(K::Label, "标签8", kInfoGroup, 16, 456, 96, 16, "最近阅读(书签)："),
       Ctl(K::Label, kBookmark, kInfoGroup, 120, 456, 376, 16),
       Ctl(K::Label, "标签2", kInfoGroup, 16, 424, 56, 16, "最新章节："),
@@ -226,7 +229,7 @@ WindowLayout BookWindow() {
       Ctl(K::Label, kAuthor, kInfoGroup, 208, 56, 96, 16),
       Ctl(K::Label, kTitle, kInfoGroup, 24, 32, 176, 16),
   };
-  w.menus = {Menu(kPageMenu, {"设置书签", "上一章", "下一章", "关于"})};
+  w.menus = {Menu(kPageMenu, {"设置书签", "上一章", "下一章", "关于", "夜间模式"})};
   return w;
 }
 

@@ -45,7 +45,10 @@ enum class EventKind {
   LinkOpened,           // a link box clicked, before its link opens
   DocumentComplete,     // a browser box; text = the address
   StatusTextChanged,    // a browser box; text = the status text
-  KeyReleased,  // a browser box page; key = virtual-key code (0x25 left, 0x27 right, 0x0D Enter)
+  KeyReleased,    // a browser box page; key = virtual-key code (0x25 left, 0x27 right, 0x0D Enter)
+  ScrollChanged,  // a browser box page scrolled; index = how far down, 0 (top) to 10000 (bottom)
+  ZoomRequested,  // a browser box: Ctrl +, Ctrl -, Ctrl 0 or Ctrl with the wheel; index = the
+                  // step: 1 larger, -1 smaller, 0 back to the page's own size
 };
 
 struct Event {
@@ -140,6 +143,18 @@ class WindowLayer {
   // returns at once, and the window thread does the work once the window has drawn what it
   // was given before.
   virtual void PrepareBrowser(std::string_view window, std::string_view browser) = 0;
+  // How the box shows its pages, from the page it shows now on: the text's size in percent
+  // of the page's own (30 to 300) and the night look (a dark background, light text). The
+  // page files stay as they are.
+  virtual void SetBrowserLook(std::string_view window, std::string_view browser, int textPercent,
+                              bool night) = 0;
+  // A one-line notice (GBK) at the top of every page the box shows from the next one on;
+  // empty: none.
+  virtual void SetBrowserNotice(std::string_view window, std::string_view browser,
+                                std::string_view text) = 0;
+  // Scrolls the page the box shows: 0 to its top, 10000 to its bottom.
+  virtual void ScrollBrowser(std::string_view window, std::string_view browser,
+                             int tenThousandths) = 0;
 
   // --- Windows ---
   // Not modal. Creates the window from its layout and runs its Created handler; a window

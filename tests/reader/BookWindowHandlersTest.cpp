@@ -247,14 +247,17 @@ TEST_F(BookWindowTest, AChapterIsWrittenAsItsPageAndShown) {
   EXPECT_EQ(Address(), FileAddress(name));
   EXPECT_EQ(ui_->FocusedControl(kBookWindow), Browser());
 
-  // A second chapter leaves a second file; the first one shown again is written again.
+  // A second chapter leaves a second file, and the chapter after it is fetched ahead; the
+  // first one shown again is written again.
   DoubleClick(1);
   std::ofstream(Cache() + "/" + name) << "stale";
   DoubleClick(0);
   EXPECT_EQ(ReadFile(Cache() + "/" + name), ExpectedPage(b, 1));
-  EXPECT_EQ(FilesUnder(Cache()), (std::set<std::string>{name, ChapterName(b, 2)}));
+  EXPECT_EQ(FilesUnder(Cache()),
+            (std::set<std::string>{name, ChapterName(b, 2), ChapterName(b, 3)}));
   EXPECT_EQ(FilesUnder(data_.Path()),
-            (std::set<std::string>{"zorvik/" + name, "zorvik/" + ChapterName(b, 2)}));
+            (std::set<std::string>{"zorvik/" + name, "zorvik/" + ChapterName(b, 2),
+                                   "zorvik/" + ChapterName(b, 3)}));
 }
 
 TEST_F(BookWindowTest, PreviousAndNextAtBothEndsAndWithoutSelection) {
@@ -588,7 +591,9 @@ TEST_F(BookWindowTest, ChapterNamesThatAreNoPlainFileNameAreNeitherWrittenNorSho
     EXPECT_EQ(shownBoxes.back().text, ChapterNameRefused());
     EXPECT_EQ(shownBoxes.back().style, ui::kMbWarning);
   }
-  EXPECT_EQ(FilesUnder(data_.Path()), std::set<std::string>{"zorvik/" + ChapterName(b, 1)});
+  // The chapter shown, and the one after it, fetched ahead.
+  EXPECT_EQ(FilesUnder(data_.Path()),
+            (std::set<std::string>{"zorvik/" + ChapterName(b, 1), "zorvik/" + ChapterName(b, 2)}));
   EXPECT_FALSE(fs::exists(data_ / "x"));
   // The keys move past such rows as usual.
   Key(kKeyRight);

@@ -100,7 +100,7 @@ struct WindowRow {
 TEST(Layouts, WindowsHaveTheirPlaceSizeCaptionAndBorder) {
   const WindowRow rows[] = {
       {"MainWindow", 50, 50, 880, 650, "", false, false, 62},
-      {"BookWindow", 50, 50, 757, 586, "", true, false, 44},
+      {"BookWindow", 50, 50, 757, 586, "", true, false, 46},
       {"BookshelfWindow", 50, 50, 779, 468, "书架", false, false, 5},
       {"StripeCanvasWindow", 50, 50, 26, 71, "", false, true, 1},
   };
@@ -298,8 +298,8 @@ TEST(Layouts, HandCursorAndHiddenControlsAreExactlyThoseOfTheTables) {
         "我的书架_", "退出登陆_", "首页_",     "上一页_",   "下一页_",   "最后页_"},
        {"会员信息", "加载中_"}},
       {"BookWindow",
-       {"返回简介1", "上一章1", "下一章1", "更新章节_", "重新下载_"},
-       {"分组框1", "透明标签5", "加载中_", "加载中_1"}},
+       {"返回简介1", "上一章1", "下一章1", "更新章节_", "重新下载_", "继续阅读_"},
+       {"分组框1", "透明标签5", "加载中_", "加载中_1", "继续阅读_"}},
       {"BookshelfWindow", {}, {"图片框1"}},
       {"StripeCanvasWindow", {}, {}},
   };
@@ -408,7 +408,7 @@ TEST(Layouts, MenusAndTheirItemsInOrder) {
   };
   EXPECT_EQ(items("MainWindow"), std::vector<std::string>{});
   EXPECT_EQ(items("BookWindow"),
-            (std::vector<std::string>{"菜单:", "设置书签", "上一章", "下一章", "关于"}));
+            (std::vector<std::string>{"菜单:", "设置书签", "上一章", "下一章", "关于", "夜间模式"}));
   EXPECT_EQ(items("BookshelfWindow"), (std::vector<std::string>{"菜单:", "删除此书"}));
   EXPECT_EQ(items("StripeCanvasWindow"), std::vector<std::string>{});
 }

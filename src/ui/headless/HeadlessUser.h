@@ -32,6 +32,17 @@ class HeadlessUser {
   bool DoubleClick(std::string_view window, std::string_view list, int row) {
     return fake_.DoubleClick(window, list, row);
   }
+  // The page a browser box shows scrolled by the user to how far down (0 to 10000):
+  // ScrollChanged. False when the box shows no page.
+  bool ScrollPage(std::string_view window, std::string_view browser, int tenThousandths) {
+    return fake_.ScrollPage(window, browser, tenThousandths);
+  }
+  // Ctrl +, Ctrl - or Ctrl 0 in the page (step 1, -1 or 0): ZoomRequested.
+  bool ZoomPage(std::string_view window, std::string_view browser, int step) {
+    Event e;
+    e.index = step;
+    return fake_.Raise(window, browser, EventKind::ZoomRequested, e);
+  }
   // The right button pressed and then released at the point, relative to the list.
   bool RightClick(std::string_view window, std::string_view list, Point at) {
     return fake_.RightClick(window, list, at);

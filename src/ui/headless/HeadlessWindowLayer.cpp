@@ -30,6 +30,10 @@ struct HeadlessWindowLayer::Control {
   std::vector<std::vector<std::string>> rows;
   int selection = -1;
   std::string address;
+  BrowserLook look;
+  std::string notice;      // for the pages shown from now on
+  std::string pageNotice;  // the one the page shown carries
+  int scroll = 0;
   std::uintptr_t handle = 0;
   std::int64_t order = 0;
 };
@@ -349,6 +353,8 @@ void HeadlessWindowLayer::Navigate(std::string_view window, std::string_view bro
     Control* c = Find(window, browser);
     if (!c || c->kind != ControlKind::BrowserBox) return;
     c->address = address = FileAddress(path);
+    c->pageNotice = c->notice;
+    c->scroll = 0;
   }
   Event loaded;
   loaded.text = address;
@@ -357,6 +363,46 @@ void HeadlessWindowLayer::Navigate(std::string_view window, std::string_view bro
 
 std::string HeadlessWindowLayer::BrowserAddress(std::string_view window, std::string_view browser) {
   return Read(window, browser, std::string(), [](Control& c) { return c.address; });
+}
+
+void HeadlessWindowLayer::SetBrowserLook(std::string_view window, std::string_view browser,
+                                         int textPercent, bool night) {
+  Write(window, browser, [&](Control& c) { c.look = {textPercent, night}; });
+}
+
+void HeadlessWindowLayer::SetBrowserNotice(std::string_view window, std::string_view browser,
+                                           std::string_view text) {
+  Write(window, browser, [&](Control& c) { c.notice = text; });
+}
+
+void HeadlessWindowLayer::ScrollBrowser(std::string_view window, std::string_view browser,
+                                        int tenThousandths) {
+  Write(window, browser, [&](Control& c) { c.scroll = std::clamp(tenThousandths, 0, 10000); });
+}
+
+BrowserLook HeadlessWindowLayer::Look(std::string_view window, std::string_view browser) {
+  return Read(window, browser, BrowserLook{}, [](Control& c) { return c.look; });
+}
+
+std::string HeadlessWindowLayer::PageNotice(std::string_view window, std::string_view browser) {
+  return Read(window, browser, std::string(), [](Control& c) { return c.pageNotice; });
+}
+
+int HeadlessWindowLayer::Scroll(std::string_view window, std::string_view browser) {
+  return Read(window, browser, 0, [](Control& c) { return c.scroll; });
+}
+
+bool HeadlessWindowLayer::ScrollPage(std::string_view window, std::string_view browser,
+                                     int tenThousandths) {
+  {
+    std::lock_guard lock(mu_);
+    Control* c = Find(window, browser);
+    if (!c || c->kind != ControlKind::BrowserBox || c->address.empty()) return false;
+    c->scroll = std::clamp(tenThousandths, 0, 10000);
+  }
+  Event e;
+  e.index = std::clamp(tenThousandths, 0, 10000);
+  return Raise(window, browser, EventKind::ScrollChanged, e);
 }
 
 void HeadlessWindowLayer::PrepareBrowser(std::string_view window, std::string_view browser) {

@@ -43,6 +43,13 @@ struct PopupRecord {
   bool operator==(const PopupRecord&) const = default;
 };
 
+// How a browser box shows its pages (SetBrowserLook).
+struct BrowserLook {
+  int textPercent = 100;
+  bool night = false;
+  bool operator==(const BrowserLook&) const = default;
+};
+
 // A message sent to a control.
 struct SentMessage {
   std::string window;
@@ -117,6 +124,13 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::string BrowserAddress(std::string_view window, std::string_view browser) override;
   // Recorded (PreparedBrowsers); there is no engine to start.
   void PrepareBrowser(std::string_view window, std::string_view browser) override;
+  // Recorded (Look, PageNotice, Scroll).
+  void SetBrowserLook(std::string_view window, std::string_view browser, int textPercent,
+                      bool night) override;
+  void SetBrowserNotice(std::string_view window, std::string_view browser,
+                        std::string_view text) override;
+  void ScrollBrowser(std::string_view window, std::string_view browser,
+                     int tenThousandths) override;
 
   void LoadWindow(std::string_view window) override;
   void DestroyWindow(std::string_view window) override;
@@ -183,6 +197,11 @@ class HeadlessWindowLayer final : public WindowLayer {
   int CreatedCount(std::string_view window);
   // How often a browser box was asked to prepare its engine.
   int PreparedBrowsers();
+  // A browser box's look; the notice that the page it shows carries (set before its
+  // Navigate); how far down that page is scrolled (0 to 10000; 0 when a page is shown).
+  BrowserLook Look(std::string_view window, std::string_view browser);
+  std::string PageNotice(std::string_view window, std::string_view browser);
+  int Scroll(std::string_view window, std::string_view browser);
 
  private:
   // What a user and the system do (clicks, keys, resizes, scripted answers, the clock) comes
@@ -199,6 +218,9 @@ class HeadlessWindowLayer final : public WindowLayer {
   bool Click(std::string_view window, std::string_view control);
   // Selects the row (a row that does not exist clears the selection), then DoubleClicked.
   bool DoubleClick(std::string_view window, std::string_view list, int row);
+  // The user scrolls the page a browser box shows: ScrollChanged with how far down. False
+  // when the box shows no page.
+  bool ScrollPage(std::string_view window, std::string_view browser, int tenThousandths);
   // The right button pressed and then released at the point, relative to the list:
   // RightButtonPressed and RightButtonReleased with that point. Selects nothing by itself.
   bool RightClick(std::string_view window, std::string_view list, Point at);

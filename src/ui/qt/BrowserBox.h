@@ -25,6 +25,17 @@ struct BrowserEvents {
   std::function<void(QPoint at)> rightButtonReleased;
   // A link the user followed out of the page's folder: for the default browser, never the box.
   std::function<void(const QString& url)> linkClicked;
+  // The page scrolled: how far down, 0 (top) to 10000 (bottom).
+  std::function<void(int tenThousandths)> scrollChanged;
+  // Ctrl +, Ctrl -, Ctrl 0 or Ctrl with the wheel in the page: 1, -1 or 0.
+  std::function<void(int step)> zoomRequested;
+};
+
+// How the box shows its pages.
+struct PageLook {
+  int textPercent = 100;
+  bool night = false;
+  QString notice;  // a line at the top of each page shown from the next one on; empty: none
 };
 
 class BrowserBox {
@@ -37,6 +48,10 @@ class BrowserBox {
   virtual QUrl Address() const = 0;
   // Makes what the first page needs (the engine started, its view and page), showing nothing.
   virtual void Prepare() {}
+  // Applied to the page shown now (the notice: to the next one) and to every later one.
+  virtual void SetLook(const PageLook&) {}
+  // Scrolls the page shown: 0 to its top, 10000 to its bottom.
+  virtual void ScrollTo(int) {}
 };
 
 // The module's one export.

@@ -96,6 +96,14 @@ class LazyBrowserBox final : public QWidget, public BrowserBox {
   }
   QUrl Address() const override { return view_ ? view_->Address() : QUrl(); }
   void Prepare() override { View(); }
+  // Kept for the view until it exists.
+  void SetLook(const PageLook& look) override {
+    look_ = look;
+    if (view_) view_->SetLook(look);
+  }
+  void ScrollTo(int tenThousandths) override {
+    if (view_) view_->ScrollTo(tenThousandths);
+  }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -110,6 +118,7 @@ class LazyBrowserBox final : public QWidget, public BrowserBox {
     CreateBrowserBoxFunction create = factory_.get();
     if (!create || !EngineMayStart()) return nullptr;
     view_ = create(this, std::move(events_));
+    view_->SetLook(look_);
     QWidget* w = view_->Widget();
     w->setGeometry(rect());
     w->setAccessibleName(accessibleName());
@@ -119,6 +128,7 @@ class LazyBrowserBox final : public QWidget, public BrowserBox {
   }
 
   BrowserEvents events_;
+  PageLook look_;
   std::shared_future<CreateBrowserBoxFunction> factory_;
   BrowserBox* view_ = nullptr;  // a child widget
   bool tried_ = false;

@@ -14,13 +14,13 @@
 
 #include "ui/Layout.h"
 #include "ui/WindowLayer.h"
+#include "ui/qt/BrowserBox.h"
 
 class QMenu;
 class QTimer;
 
 namespace zorvik::ui::qt {
 
-class BrowserBox;
 class ListRows;
 
 // A window's decorations when no window manager draws any (offscreen, a bare X server): the
@@ -39,6 +39,7 @@ struct QtControl {
   bool timerVisible = true;  // and a visible and disabled flag that change nothing
   bool timerDisabled = false;
   BrowserBox* browser = nullptr;  // a browser box; owned through its widget
+  PageLook look;                  // and how it shows its pages
   Colour colour = 0;
   std::string link;                   // a link box's address
   bool isDefault = false;             // a button's default flag

@@ -464,6 +464,35 @@ void QtWindowLayer::PrepareBrowser(std::string_view window, std::string_view bro
   });
 }
 
+void QtWindowLayer::SetBrowserLook(std::string_view window, std::string_view browser,
+                                   int textPercent, bool night) {
+  gui_.Run([&] {
+    QtControl* c = FindControl(window, browser);
+    if (!c || !c->browser) return;
+    c->look.textPercent = textPercent;
+    c->look.night = night;
+    c->browser->SetLook(c->look);
+  });
+}
+
+void QtWindowLayer::SetBrowserNotice(std::string_view window, std::string_view browser,
+                                     std::string_view text) {
+  gui_.Run([&] {
+    QtControl* c = FindControl(window, browser);
+    if (!c || !c->browser) return;
+    c->look.notice = FromGbk(text);
+    c->browser->SetLook(c->look);
+  });
+}
+
+void QtWindowLayer::ScrollBrowser(std::string_view window, std::string_view browser,
+                                  int tenThousandths) {
+  gui_.Run([&] {
+    QtControl* c = FindControl(window, browser);
+    if (c && c->browser) c->browser->ScrollTo(tenThousandths);
+  });
+}
+
 // --- Windows ---
 
 void QtWindowLayer::LoadWindow(std::string_view window) {

@@ -76,6 +76,12 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
   void Navigate(std::string_view window, std::string_view browser, std::string_view path) override;
   std::string BrowserAddress(std::string_view window, std::string_view browser) override;
   void PrepareBrowser(std::string_view window, std::string_view browser) override;
+  void SetBrowserLook(std::string_view window, std::string_view browser, int textPercent,
+                      bool night) override;
+  void SetBrowserNotice(std::string_view window, std::string_view browser,
+                        std::string_view text) override;
+  void ScrollBrowser(std::string_view window, std::string_view browser,
+                     int tenThousandths) override;
 
   void LoadWindow(std::string_view window) override;
   void DestroyWindow(std::string_view window) override;

@@ -17,11 +17,15 @@
 #include <QQuickWindow>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -145,6 +149,59 @@ class ReaderPage final : public QWebEnginePage {
   qint64 userActionAt_ = 0;
 };
 
+// A text as a JavaScript string literal: quotes, backslashes, line breaks and "<" escaped.
+QString ScriptString(const QString& text) {
+  QString out = QStringLiteral("\"");
+  for (const QChar c : text) {
+    if (c == u'"' || c == u'\\') {
+      out += u'\\';
+      out += c;
+    } else if (c.unicode() < 0x20 || c == u'<' || c == u'>' || c == u'&' || c.unicode() == 0x2028 ||
+               c.unicode() == 0x2029) {
+      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    } else {
+      out += c;
+    }
+  }
+  return out + u'"';
+}
+
+// The night look: a dark page with light text, whatever the page's own colours.
+constexpr char kNightStyle[] =
+    "html,body{background:#1c1c1e !important;color:#c9c9c9 !important}"
+    "body *{background:transparent !important;color:#c9c9c9 !important;"
+    "border-color:#3a3a3c !important}"
+    "a,a *{color:#8fb4f0 !important}";
+
+// Puts the look's style sheet into the page, or takes it out (an empty style).
+QString StyleScript(bool night) {
+  return QStringLiteral(
+             "(function(){var s=document.getElementById('zorvik-look');"
+             "if(!s){s=document.createElement('style');s.id='zorvik-look';"
+             "(document.head||document.documentElement).appendChild(s);}"
+             "s.textContent=%1;})();")
+      .arg(ScriptString(night ? QString::fromLatin1(kNightStyle) : QString()));
+}
+
+// Puts a one-line notice at the top of the page.
+QString NoticeScript(const QString& notice) {
+  return QStringLiteral(
+             "(function(){if(document.getElementById('zorvik-notice'))return;"
+             "var "
+             "d=document.createElement('div');d.id='zorvik-notice';d.setAttribute('role','status');"
+             "d.style.cssText='background:#fff4c2;color:#4d3b00;border-bottom:1px solid #e0c35a;"
+             "padding:4px 8px;font-size:13px;font-family:sans-serif';"
+             "d.textContent=%1;var b=document.body||document.documentElement;"
+             "b.insertBefore(d,b.firstChild);})();")
+      .arg(ScriptString(notice));
+}
+
+// How far down the page is, 0 to 10000.
+constexpr char kScrollScript[] =
+    "(function(){var e=document.scrollingElement||document.documentElement;"
+    "var room=e.scrollHeight-window.innerHeight;"
+    "return room>0?Math.round(10000*Math.min(1,Math.max(0,window.scrollY/room))):0;})()";
+
 class WebBrowserBox final : public QWebEngineView, public BrowserBox {
  public:
   WebBrowserBox(QWidget* parent, BrowserEvents events)
@@ -161,11 +218,44 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
     connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& link) {
       if (events_.statusTextChanged) events_.statusTextChanged(link);
     });
+    connect(page_, &QWebEnginePage::scrollPositionChanged, this,
+            [this](const QPointF&) { ReportScroll(); });
   }
 
   QWidget* Widget() override { return this; }
   void Navigate(const QUrl& url) override { page_->Show(url); }
   QUrl Address() const override { return url(); }
+
+  void SetLook(const PageLook& look) override {
+    look_ = look;
+    setZoomFactor(std::clamp(look.textPercent, 30, 300) / 100.0);
+    // The pages to come take the style and the notice as their document is ready; the page
+    // shown now takes the style at once (its notice, if any, stays as it was).
+    QWebEngineScriptCollection& scripts = page_->scripts();
+    for (const QWebEngineScript& old : scripts.find(QStringLiteral("zorvik-look")))
+      scripts.remove(old);
+    for (const QWebEngineScript& old : scripts.find(QStringLiteral("zorvik-notice")))
+      scripts.remove(old);
+    QString source = StyleScript(look.night);
+    if (!look.notice.isEmpty()) source += NoticeScript(look.notice);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("zorvik-look"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setSourceCode(source);
+    scripts.insert(script);
+    if (!url().isEmpty())
+      page_->runJavaScript(StyleScript(look.night), QWebEngineScript::ApplicationWorld);
+  }
+
+  void ScrollTo(int tenThousandths) override {
+    const double f = std::clamp(tenThousandths, 0, 10000) / 10000.0;
+    page_->runJavaScript(
+        QStringLiteral("(function(){var e=document.scrollingElement||document.documentElement;"
+                       "window.scrollTo(0,Math.round(%1*(e.scrollHeight-window.innerHeight)));})()")
+            .arg(f, 0, 'f', 4),
+        QWebEngineScript::ApplicationWorld);
+  }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
@@ -178,6 +268,17 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
     switch (e->type()) {
       case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(e);
+        if (key->modifiers() & Qt::ControlModifier) {
+          // The text's size: the reader keeps it, the engine does not change it by itself.
+          int step = 2;
+          if (key->key() == Qt::Key_Plus || key->key() == Qt::Key_Equal) step = 1;
+          if (key->key() == Qt::Key_Minus) step = -1;
+          if (key->key() == Qt::Key_0) step = 0;
+          if (step != 2) {
+            if (events_.zoomRequested) events_.zoomRequested(step);
+            return true;
+          }
+        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
             key->key() == Qt::Key_Space)
           page_->UserAction();
@@ -212,6 +313,13 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
       }
       case QEvent::ContextMenu:
         return true;
+      case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(e);
+        if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
+        const int dy = wheel->angleDelta().y();
+        if (dy != 0 && events_.zoomRequested) events_.zoomRequested(dy > 0 ? 1 : -1);
+        return true;
+      }
       default:
         return false;
     }
@@ -230,7 +338,32 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
     proxy->installEventFilter(this);
   }
 
+  // Asks the page how far down it is; one question at a time, and one more if it scrolled
+  // while the answer was on its way.
+  void ReportScroll() {
+    if (!events_.scrollChanged) return;
+    if (asking_) {
+      askAgain_ = true;
+      return;
+    }
+    asking_ = true;
+    QPointer<WebBrowserBox> self(this);
+    page_->runJavaScript(QString::fromLatin1(kScrollScript), QWebEngineScript::ApplicationWorld,
+                         [self](const QVariant& v) {
+                           if (!self) return;
+                           self->asking_ = false;
+                           if (v.isValid()) self->events_.scrollChanged(v.toInt());
+                           if (self->askAgain_) {
+                             self->askAgain_ = false;
+                             self->ReportScroll();
+                           }
+                         });
+  }
+
   BrowserEvents events_;
+  PageLook look_;
+  bool asking_ = false;
+  bool askAgain_ = false;
   std::set<int> pressedHere_;   // keys pressed in the page and not yet released
   ReaderPage* page_ = nullptr;  // a child of the view
   QPointer<QWidget> proxy_;

@@ -200,11 +200,13 @@ QWidget* WindowBuilder::MakeWidget(const ControlLayout& layout, QtControl& contr
 QWidget* WindowBuilder::MakeBrowserBox(QtControl& control, QtWindow& window, QWidget* parent) {
   ControlEventSink& sink = events_.Sink();
   const std::string w = window.name, c = control.name;
-  auto raise = [&sink, w, c](EventKind kind, QString text = {}, QPoint at = {}, int key = 0) {
+  auto raise = [&sink, w, c](EventKind kind, QString text = {}, QPoint at = {}, int key = 0,
+                             int index = -1) {
     Event e = MakeEvent(kind, w, c);
     e.x = at.x();
     e.y = at.y();
     e.key = key;
+    e.index = index;
     e.text = ToGbk(text);
     sink.Raise(e);
   };
@@ -215,6 +217,8 @@ QWidget* WindowBuilder::MakeBrowserBox(QtControl& control, QtWindow& window, QWi
       .rightButtonPressed = [raise](QPoint at) { raise(EventKind::RightButtonPressed, {}, at); },
       .rightButtonReleased = [raise](QPoint at) { raise(EventKind::RightButtonReleased, {}, at); },
       .linkClicked = [&sink](const QString& url) { sink.BrowserLinkFollowed(ToGbk(url)); },
+      .scrollChanged = [raise](int at) { raise(EventKind::ScrollChanged, {}, {}, 0, at); },
+      .zoomRequested = [raise](int step) { raise(EventKind::ZoomRequested, {}, {}, 0, step); },
   };
   control.browser = CreateBrowserBox(parent, std::move(events));
   QWidget* view = control.browser->Widget();
