@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Library.h"
 #include "catalog/CatalogHandlers.h"
 #include "core/Context.h"
 #include "core/ProgramState.h"
@@ -30,6 +31,7 @@ struct ProgramObjects {
   Settings settings;
   ProgramState state;
   look::MemoryLibrary skinKit{look::SkinKitHooks()};  // the skin kit, once mapped
+  Library library;                                    // the reader's memory between runs
 };
 ProgramObjects* programObjects = nullptr;
 
@@ -38,6 +40,7 @@ ProgramObjects* programObjects = nullptr;
 void ReleaseProgramObjects() {
   if (!programObjects) return;
   programObjects->state = ProgramState{};
+  programObjects->library.Close();
   // After the last window: the kit's DllMain runs its detach and the mapping goes.
   programObjects->skinKit.Unload();
 }
@@ -85,7 +88,8 @@ void InstallSubsystemHandlers(Context& context) {
        .setBookmark = [ctx](const std::string& bookId,
                             const std::string& shown) { member::SetBookmark(ctx, bookId, shown); },
        .addToShelf = [ctx](const std::string& address) { member::AddToShelf(ctx, address); },
-       .vote = [ctx](const std::string& address) { member::Vote(ctx, address); }});
+       .vote = [ctx](const std::string& address) { member::Vote(ctx, address); },
+       .memory = programObjects->library.ReadingMemory()});
   member::Install(context,
                   {.stripeShelfList = [&context] { StripeList(context, "BookshelfWindow"); }});
   service::Install(context);
@@ -101,7 +105,8 @@ void RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
   auto app = ui::qt::MakeApplication(argcForQt, argv);
 
   // 1. The program-wide lists and objects, created empty.
-  programObjects = new ProgramObjects{Settings::FromEnvironment(), {}};
+  programObjects = new ProgramObjects;
+  programObjects->settings = Settings::FromEnvironment();
   // 2. The end procedure; the program ends through quick_exit (see ExitProgram).
   std::at_quick_exit(ReleaseProgramObjects);
 
@@ -115,6 +120,8 @@ void RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
 
   // 4. MainWindow, whose Created handler runs now.
   layer->LoadWindow(kMainWindow);
+  // The library opens off the window thread, behind the main window's start.
+  programObjects->library.Open(*layer);
   if (hooks.afterMainWindow) hooks.afterMainWindow(*layer);
 
   // 5. The message loop, until the program ends.

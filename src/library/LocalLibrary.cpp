@@ -43,6 +43,7 @@ struct LocalLibrary::Impl {
   Statement begin, commit, rollback;
   Statement positionOf, keepPosition, history, forgetPosition;
   Statement chaptersOf, addChapter, forgetChapters;
+  Statement listAddressOf, keepListAddress, forgetListAddress;
   Statement readingLook, keepReadingLook;
 
   // Compiles every statement once; a file whose tables do not fit them is not ours.
@@ -82,6 +83,11 @@ Outcome LocalLibrary::Impl::PrepareAll() {
       {&addChapter,
        "INSERT INTO chapters (book_id, number, title, address) VALUES (?1, ?2, ?3, ?4)"},
       {&forgetChapters, "DELETE FROM chapters WHERE book_id = ?1"},
+      {&listAddressOf, "SELECT address FROM chapter_lists WHERE book_id = ?1"},
+      {&keepListAddress,
+       "INSERT INTO chapter_lists (book_id, address) VALUES (?1, ?2) ON CONFLICT (book_id)"
+       " DO UPDATE SET address = excluded.address"},
+      {&forgetListAddress, "DELETE FROM chapter_lists WHERE book_id = ?1"},
       {&readingLook, "SELECT text_percent, night FROM look WHERE id = 1"},
       {&keepReadingLook,
        "INSERT INTO look (id, text_percent, night) VALUES (1, ?1, ?2) ON CONFLICT (id)"
@@ -247,16 +253,22 @@ bool LocalLibrary::Forget(std::string_view bookId) {
   const std::string id = ToFile(bookId);
   return m.Write([&] {
     return m.forgetPosition.Bind(1, id).Run() == SQLITE_DONE &&
-           m.forgetChapters.Bind(1, id).Run() == SQLITE_DONE;
+           m.forgetChapters.Bind(1, id).Run() == SQLITE_DONE &&
+           m.forgetListAddress.Bind(1, id).Run() == SQLITE_DONE;
   });
 }
 
-bool LocalLibrary::KeepChapters(std::string_view bookId, const std::vector<Chapter>& chapters) {
+bool LocalLibrary::KeepChapters(std::string_view bookId, const std::vector<Chapter>& chapters,
+                                std::string_view listAddress) {
   Impl& m = *impl_;
   std::lock_guard lock(m.mutex);
   const std::string id = ToFile(bookId);
   return m.Write([&] {
     if (m.forgetChapters.Bind(1, id).Run() != SQLITE_DONE) return false;
+    const int kept = listAddress.empty()
+                         ? m.forgetListAddress.Bind(1, id).Run()
+                         : m.keepListAddress.Bind(1, id).Bind(2, ToFile(listAddress)).Run();
+    if (kept != SQLITE_DONE) return false;
     std::int64_t number = 0;
     for (const Chapter& c : chapters) {
       const int rc = m.addChapter.Bind(1, id)
@@ -280,6 +292,15 @@ std::vector<Chapter> LocalLibrary::ChaptersOf(std::string_view bookId) {
     rows.push_back({FromFile(m.chaptersOf.Text(0)), FromFile(m.chaptersOf.Text(1))});
   }
   return rows;
+}
+
+std::string LocalLibrary::ListAddressOf(std::string_view bookId) {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.mutex);
+  Resetting reset(m.listAddressOf);
+  m.listAddressOf.Bind(1, ToFile(bookId));
+  if (m.listAddressOf.Step() != SQLITE_ROW) return {};
+  return FromFile(m.listAddressOf.Text(0));
 }
 
 Look LocalLibrary::ReadingLook() {

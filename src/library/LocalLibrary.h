@@ -81,9 +81,12 @@ class LocalLibrary {
   bool Forget(std::string_view bookId);
 
   // --- Chapter lists ---
-  bool KeepChapters(std::string_view bookId, const std::vector<Chapter>& chapters);
+  // Replaces the book's list, and the address its rows' addresses follow (empty: none).
+  bool KeepChapters(std::string_view bookId, const std::vector<Chapter>& chapters,
+                    std::string_view listAddress = {});
   // Empty when none was kept.
   std::vector<Chapter> ChaptersOf(std::string_view bookId);
+  std::string ListAddressOf(std::string_view bookId);
 
   // --- Reading look ---
   Look ReadingLook();  // the defaults when none was kept

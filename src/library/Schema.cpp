@@ -31,6 +31,10 @@ CREATE TABLE chapters (
   address TEXT NOT NULL,
   PRIMARY KEY (book_id, number)
 ) WITHOUT ROWID;
+CREATE TABLE chapter_lists (
+  book_id TEXT PRIMARY KEY NOT NULL,
+  address TEXT NOT NULL
+) WITHOUT ROWID;
 CREATE TABLE look (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   text_percent INTEGER NOT NULL CHECK (text_percent BETWEEN 30 AND 300),
@@ -44,7 +48,8 @@ PRAGMA user_version = 2;
 // is written once and never changed: it says what its version was, whatever came after.
 constexpr std::array<const char*, 1> kSteps = {
     // 1 -> 2: a position gains its chapter's row and the scroll, and the order it was written
-    // in (history's tie-break); chapter lists are kept; the file is marked as ours. Version 1
+    // in (history's tie-break); chapter lists are kept, with the address their rows follow; the
+    // file is marked as ours. Version 1
     // wrote the book's row alone (title, author, chapter file and title, time) and the look.
     R"sql(
 CREATE TABLE positions_2 (
@@ -71,6 +76,10 @@ CREATE TABLE chapters (
   title TEXT NOT NULL,
   address TEXT NOT NULL,
   PRIMARY KEY (book_id, number)
+) WITHOUT ROWID;
+CREATE TABLE chapter_lists (
+  book_id TEXT PRIMARY KEY NOT NULL,
+  address TEXT NOT NULL
 ) WITHOUT ROWID;
 PRAGMA application_id = 1515345483;
 PRAGMA user_version = 2;

@@ -67,7 +67,7 @@ TEST(LibrarySchema, ANewFileIsPrivateWalAndAtTheCurrentVersion) {
   EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(raw.Int("PRAGMA application_id"), 0x5A52564B);
   EXPECT_EQ(raw.Texts("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-            (std::vector<std::string>{"chapters", "look", "positions"}));
+            (std::vector<std::string>{"chapter_lists", "chapters", "look", "positions"}));
   EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
 }
 
@@ -190,11 +190,12 @@ TEST(LibraryHistory, NewestFirstTiesByLastWrittenAndForgetTakesTheBookOut) {
   EXPECT_EQ(BookIds(library->History()), (std::vector<std::string>{"e", "b", "c", "d", "a"}));
   ExpectSame(library->History().front(), SamplePosition("e", 400));
 
-  ASSERT_TRUE(library->KeepChapters("b", {{"1", "1.shtml"}}));
+  ASSERT_TRUE(library->KeepChapters("b", {{"1", "1.shtml"}}, "http://list/"));
   ASSERT_TRUE(library->KeepChapters("c", {{"1", "1.shtml"}}));
   ASSERT_TRUE(library->Forget("b"));
   EXPECT_FALSE(library->PositionOf("b"));
   EXPECT_TRUE(library->ChaptersOf("b").empty()) << "its chapter list goes with it";
+  EXPECT_EQ(library->ListAddressOf("b"), "");
   EXPECT_EQ(library->ChaptersOf("c").size(), 1u) << "another book's stays";
   EXPECT_EQ(BookIds(library->History()), (std::vector<std::string>{"e", "c", "d", "a"}));
   EXPECT_TRUE(library->Forget("never read"));
@@ -222,16 +223,21 @@ TEST(LibraryChapters, AListIsReplacedWholeAndKeptPerBook) {
   };
 
   EXPECT_TRUE(library->ChaptersOf("1").empty());
-  ASSERT_TRUE(library->KeepChapters("1", first));
+  const std::string list = "http://127.0.0.1:18631/Html/Book/1/1/" + gbk("目录") + "/";
+  ASSERT_TRUE(library->KeepChapters("1", first, list));
   ASSERT_TRUE(library->KeepChapters("2", long_));
   EXPECT_TRUE(same(library->ChaptersOf("1"), first));
+  EXPECT_EQ(library->ListAddressOf("1"), list);
   EXPECT_TRUE(same(library->ChaptersOf("2"), long_));
+  EXPECT_EQ(library->ListAddressOf("2"), "");
 
   const std::vector<Chapter> shorter(first.begin() + 1, first.begin() + 3);
-  ASSERT_TRUE(library->KeepChapters("1", shorter));
+  ASSERT_TRUE(library->KeepChapters("1", shorter, list + "2/"));
   EXPECT_TRUE(same(library->ChaptersOf("1"), shorter));
+  EXPECT_EQ(library->ListAddressOf("1"), list + "2/");
   ASSERT_TRUE(library->KeepChapters("1", {}));
   EXPECT_TRUE(library->ChaptersOf("1").empty());
+  EXPECT_EQ(library->ListAddressOf("1"), "");
   EXPECT_TRUE(same(library->ChaptersOf("2"), long_));
 }
 

@@ -81,7 +81,7 @@ TEST(LibraryMigration, AVersion1FileKeepsItsDataAndTakesTheNewColumns) {
   EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(raw.Texts("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-            (std::vector<std::string>{"chapters", "look", "positions"}));
+            (std::vector<std::string>{"chapter_lists", "chapters", "look", "positions"}));
 
   // Opened again, it is at the current version and nothing moves.
   library = OpenOk(file);
