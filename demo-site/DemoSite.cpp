@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "Catalogue.h"
@@ -159,11 +161,19 @@ struct DemoSite::Impl {
   int sitePort = 0, servicePort = 0;
   std::string siteBase, serviceBase, error;
   bool started = false;
+  std::mutex requestsMutex;
+  std::map<std::string, int, std::less<>> requests;  // the novel site's, by path
 };
 
 DemoSite::DemoSite(DemoSiteOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 DemoSite::~DemoSite() { Stop(); }
+
+int DemoSite::SiteRequests(std::string_view path) const {
+  std::lock_guard lock(impl_->requestsMutex);
+  const auto it = impl_->requests.find(path);
+  return it == impl_->requests.end() ? 0 : it->second;
+}
 
 bool DemoSite::Impl::StartSite() {
   const Faults& f = options.faults;
@@ -208,6 +218,10 @@ bool DemoSite::Start() {
   if (d.siteHttp.Port() > 0) {
     d.siteHttp.Serve(
         [&d](const Request& req, const std::string& host) {
+          {
+            std::lock_guard lock(d.requestsMutex);
+            ++d.requests[req.path];
+          }
           return d.site.Handle(req, SafeHost(host) ? "http://" + host : d.siteBase);
         },
         faultySite ? &d.options.faults : nullptr);

@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "text/Gbk.h"
 
@@ -97,6 +98,8 @@ class DemoSite {
   const std::string& Error() const;
 
   const DemoSiteOptions& Options() const;
+  // How many requests the novel site has had for the path (without its query).
+  int SiteRequests(std::string_view path) const;
   const Catalogue& Books() const;
   const ListPages& Lists() const;
   Members& Accounts();

@@ -8,7 +8,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "net/Fetch.h"
 #include "reader/BookWindowNames.h"
 #include "reader/ChapterText.h"
+#include "reader/ReadingRules.h"
 #include "text/Gbk.h"
 #include "text/Text.h"
 #include "ui/ChevronPictures.h"
@@ -691,6 +695,261 @@ TEST_F(BookWindowTest, AnUnreachableServiceHostGivesAnEmptyPage) {
   EXPECT_EQ(ReadFile(Cache() + "/" + ChapterName(b, 1)), "");
   EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 1));
   EXPECT_EQ(Address(), FileAddress(ChapterName(b, 1)));
+}
+
+// --- The reader's memory ---
+
+// The program's memory, in memory: what the book window keeps, and what it finds again.
+struct FakeMemory {
+  std::mutex mu;
+  std::map<std::string, ReadingPosition> positions;
+  std::vector<ReadingPosition> kept;  // every place kept, in order
+  std::map<std::string, KeptChapters> chapters;
+  ReadingLook look;
+  std::vector<ReadingLook> looksKept;
+
+  ReadingMemory Hooks() {
+    ReadingMemory m;
+    m.positionOf = [this](const std::string& id) -> std::optional<ReadingPosition> {
+      std::lock_guard lock(mu);
+      const auto it = positions.find(id);
+      if (it == positions.end()) return std::nullopt;
+      return it->second;
+    };
+    m.keepPosition = [this](const core::Book& book, const ReadingPosition& p) {
+      std::lock_guard lock(mu);
+      positions[book.id] = p;
+      kept.push_back(p);
+    };
+    m.chaptersOf = [this](const std::string& id) -> std::optional<KeptChapters> {
+      std::lock_guard lock(mu);
+      const auto it = chapters.find(id);
+      if (it == chapters.end()) return std::nullopt;
+      return it->second;
+    };
+    m.keepChapters = [this](const std::string& id, const KeptChapters& c) {
+      std::lock_guard lock(mu);
+      chapters[id] = c;
+    };
+    m.look = [this] {
+      std::lock_guard lock(mu);
+      return look;
+    };
+    m.keepLook = [this](const ReadingLook& l) {
+      std::lock_guard lock(mu);
+      look = l;
+      looksKept.push_back(l);
+    };
+    return m;
+  }
+  std::vector<ReadingPosition> Kept() {
+    std::lock_guard lock(mu);
+    return kept;
+  }
+};
+
+class ReadingMemoryTest : public BookWindowTest {
+ protected:
+  void StartWith(demo::DemoSiteOptions options = {}) {
+    BookWindowHooks hooks;
+    hooks.memory = memory_.Hooks();
+    Start(std::move(options), std::move(hooks));
+  }
+  ReadingPosition Place(const demo::Book& b, int n, int scroll) {
+    return {ChapterName(b, n), site_->Books().ChapterTitle(b, n), n - 1, scroll};
+  }
+  // The user scrolls the page, and lets a second pass.
+  void ScrollAndPause(int at) {
+    ASSERT_TRUE(user_->ScrollPage(kBookWindow, Browser(), at));
+    user_->AdvanceClock(1000);
+    Settle();
+  }
+  // Handles window events until the page shows the chapter, and the window has seen it load.
+  void WaitUntilShown(const std::string& name) {
+    while (Address() != FileAddress(name)) {
+      ui_->ProcessPendingEvents();
+      std::this_thread::yield();
+    }
+    ui_->ProcessPendingEvents();
+  }
+
+  FakeMemory memory_;
+};
+
+TEST_F(ReadingMemoryTest, ThePlaceMovesWithTheReadersOwnMovesAndReading) {
+  StartWith();
+  const demo::Book& b = Book(7);
+  Open(b);
+  const std::string id = std::to_string(b.id);
+  DoubleClick(2);  // no place yet: the chapter chosen is it
+  EXPECT_EQ(memory_.Kept(), std::vector<ReadingPosition>{Place(b, 3, 0)});
+  Key(kKeyRight);
+  EXPECT_EQ(memory_.Kept().back(), Place(b, 4, 0));
+
+  // Scrolling is kept once a second has passed, the last place only.
+  ASSERT_TRUE(user_->ScrollPage(kBookWindow, Browser(), 2500));
+  ASSERT_TRUE(user_->ScrollPage(kBookWindow, Browser(), 4000));
+  Settle();
+  EXPECT_EQ(memory_.Kept().size(), 2u) << "nothing kept while the reader scrolls";
+  user_->AdvanceClock(1000);
+  Settle();
+  EXPECT_EQ(memory_.Kept().back(), Place(b, 4, 4000));
+  EXPECT_EQ(memory_.Kept().size(), 3u);
+
+  // Looking back in the list keeps the place; reading there moves it.
+  DoubleClick(0);
+  EXPECT_EQ(memory_.Kept().size(), 3u);
+  EXPECT_EQ(memory_.positions[id], Place(b, 4, 4000));
+  ScrollAndPause(1200);
+  EXPECT_EQ(memory_.Kept().back(), Place(b, 1, 1200));
+
+  // A later chapter from the list moves it at once; the place in the page is kept as the
+  // window closes, without waiting for the second.
+  DoubleClick(9);
+  EXPECT_EQ(memory_.Kept().back(), Place(b, 10, 0));
+  ASSERT_TRUE(user_->ScrollPage(kBookWindow, Browser(), 700));
+  user_->Close(kBookWindow);
+  Settle();
+  EXPECT_EQ(memory_.Kept().back(), Place(b, 10, 700));
+}
+
+TEST_F(ReadingMemoryTest, TheKeptPlaceIsOfferedAndShownScrolledToWhereTheReaderStopped) {
+  const int chapter = 6;
+  StartWith();
+  const demo::Book& b = Book(7);
+  memory_.positions[std::to_string(b.id)] = Place(b, chapter, 3000);
+  Open(b);
+  EXPECT_TRUE(ui_->Shown(kBookWindow, ContinueLabel()));
+  EXPECT_EQ(Text(ContinueLabel()), ContinuePrefix() + site_->Books().ChapterTitle(b, chapter));
+
+  Click(ContinueLabel());
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, chapter)));
+  EXPECT_EQ(Selected(), chapter - 1);
+  EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, chapter));
+  EXPECT_EQ(ui_->Scroll(kBookWindow, Browser()), 3000);
+  // The page reports the place it was put at: that is no reading, and nothing is kept.
+  ScrollAndPause(3000);
+  EXPECT_TRUE(memory_.Kept().empty());
+  ScrollAndPause(3400);
+  EXPECT_EQ(memory_.Kept().back(), Place(b, chapter, 3400));
+
+  // A book never read offers nothing.
+  user_->Close(kBookWindow);
+  Settle();
+  Open(Book(8));
+  EXPECT_FALSE(ui_->Visible(kBookWindow, ContinueLabel()));
+}
+
+TEST_F(ReadingMemoryTest, TheNextChapterIsFetchedAheadOnceAndShownWithoutTheSite) {
+  demo::DemoSiteOptions slow;
+  slow.faults.delayMs = 100;
+  StartWith(slow);
+  const demo::Book& b = Book(7);
+  Open(b);
+  const auto requests = [&](int n) {
+    return site_->SiteRequests(demo::Catalogue::ChapterPath(b, n));
+  };
+  // The next chapter asked for while it is still being fetched ahead: the one request serves.
+  ASSERT_TRUE(user_->DoubleClick(kBookWindow, ChapterList(), 0));
+  WaitUntilShown(ChapterName(b, 1));
+  Key(kKeyRight);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 2)));
+  EXPECT_EQ(ReadFile(Cache() + "/" + ChapterName(b, 2)), ExpectedPage(b, 2));
+  EXPECT_EQ(requests(2), 2) << "once ahead, once by the test's own expected page";
+  EXPECT_EQ(requests(3), 1) << "the chapter after it, fetched ahead in turn";
+
+  // Going elsewhere drops what was fetched ahead: nothing of it is shown.
+  DoubleClick(9);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 10)));
+  EXPECT_EQ(requests(3), 1);
+  Settle();  // while the reader reads, the chapter after it comes in
+
+  // The chapter fetched ahead shows with the site gone, as a page like any other.
+  site_->Stop();
+  Key(kKeyRight);
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 11)));
+  EXPECT_EQ(ui_->PageNotice(kBookWindow, Browser()), "");
+  EXPECT_EQ(requests(11), 1);
+}
+
+TEST_F(ReadingMemoryTest, WithTheSiteDownChaptersAndTheListComeFromWhatWasKept) {
+  StartWith();
+  const demo::Book& b = Book(7);
+  Open(b);
+  ASSERT_GT(Rows(), 10);
+  const int rows = Rows();
+  DoubleClick(4);
+  const std::string page = ReadFile(Cache() + "/" + ChapterName(b, 5));
+  user_->Close(kBookWindow);
+  Settle();
+  site_->Stop();
+  net::SetTimeLimits(std::chrono::milliseconds(500), std::chrono::milliseconds(500));
+
+  Open(b);
+  ASSERT_EQ(Rows(), rows) << "the list as it was kept";
+  EXPECT_EQ(Cell(4, 1), ChapterName(b, 5));
+  EXPECT_TRUE(ui_->Shown(kBookWindow, ContinueLabel()));
+  Click(ContinueLabel());
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 5)));
+  EXPECT_EQ(ui_->PageNotice(kBookWindow, Browser()), OfflineNotice());
+  EXPECT_EQ(ReadFile(Cache() + "/" + ChapterName(b, 5)), page) << "the kept page, untouched";
+  // A chapter never fetched has nothing to show from; it carries no notice.
+  DoubleClick(rows - 1);
+  EXPECT_EQ(ui_->PageNotice(kBookWindow, Browser()), "");
+}
+
+TEST_F(ReadingMemoryTest, TheLookIsKeptAndGivenToEveryPage) {
+  memory_.look = {125, true};
+  StartWith();
+  const demo::Book& b = Book(7);
+  Open(b);
+  EXPECT_EQ(ui_->Look(kBookWindow, Browser()), (ui::BrowserLook{125, true}));
+  const struct {
+    int step;
+    int percent;
+  } steps[] = {{1, 150}, {1, 175}, {-1, 150}, {0, 100}, {-1, 90}};
+  for (const auto& s : steps) {
+    ASSERT_TRUE(user_->ZoomPage(kBookWindow, Browser(), s.step));
+    Settle();
+    EXPECT_EQ(ui_->Look(kBookWindow, Browser()), (ui::BrowserLook{s.percent, true})) << s.step;
+  }
+  ui::Event night;
+  night.index = kNightItem;
+  ASSERT_TRUE(user_->Raise(kBookWindow, PageMenu(), EventKind::MenuItem, night));
+  Settle();
+  EXPECT_EQ(ui_->Look(kBookWindow, Browser()), (ui::BrowserLook{90, false}));
+  EXPECT_EQ(memory_.look, (ReadingLook{90, false}));
+
+  // The next window, and its pages, start with the look kept.
+  user_->Close(kBookWindow);
+  Settle();
+  Open(b);
+  DoubleClick(0);
+  EXPECT_EQ(ui_->Look(kBookWindow, Browser()), (ui::BrowserLook{90, false}));
+}
+
+TEST(ReadingRules, WhenAChapterShownMovesThePlace) {
+  const std::optional<ReadingPosition> none;
+  const std::optional<ReadingPosition> atFive = ReadingPosition{"6.shtml", "t", 5, 100};
+  const struct {
+    const std::optional<ReadingPosition>& kept;
+    int row;
+    ChapterCause cause;
+    bool moves;
+  } cases[] = {
+      {none, 0, ChapterCause::kList, true},    {atFive, 4, ChapterCause::kList, false},
+      {atFive, 5, ChapterCause::kList, true},  {atFive, 9, ChapterCause::kList, true},
+      {atFive, 2, ChapterCause::kMove, true},  {atFive, 5, ChapterCause::kContinue, false},
+      {atFive, -1, ChapterCause::kList, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShowingMovesPosition(c.kept, c.row, c.cause), c.moves)
+        << c.row << " " << static_cast<int>(c.cause);
+  EXPECT_EQ(NextTextPercent(100, 1), 110);
+  EXPECT_EQ(NextTextPercent(300, 1), 300);
+  EXPECT_EQ(NextTextPercent(30, -1), 30);
+  EXPECT_EQ(NextTextPercent(105, -1), 100) << "a size between steps goes to the step below";
+  EXPECT_EQ(NextTextPercent(105, 1), 110);
 }
 
 }  // namespace
