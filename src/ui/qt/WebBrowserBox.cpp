@@ -212,6 +212,8 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
     });
     setPage(page_);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool) {
+      // An answer asked of the page before goes with it: the new page is asked afresh.
+      asking_ = askAgain_ = false;
       WatchFocusProxy();
       if (events_.documentComplete) events_.documentComplete(url().toString());
     });
@@ -254,7 +256,12 @@ class WebBrowserBox final : public QWebEngineView, public BrowserBox {
         QStringLiteral("(function(){var e=document.scrollingElement||document.documentElement;"
                        "window.scrollTo(0,Math.round(%1*(e.scrollHeight-window.innerHeight)));})()")
             .arg(f, 0, 'f', 4),
-        QWebEngineScript::ApplicationWorld);
+        QWebEngineScript::ApplicationWorld,
+        // The place it was put at is reported as any other: the engine tells of a scroll
+        // only once a frame shows it.
+        [self = QPointer<WebBrowserBox>(this)](const QVariant&) {
+          if (self) self->ReportScroll();
+        });
   }
 
  protected:

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,73 @@ TEST_F(BookWindowQtTest, AChapterShowsFromAFolderNamedOutsideGbk) {
     return View() && !View()->page()->isLoading() && View()->url().toLocalFile() == file &&
            View()->title().startsWith(title);
   })) << (View() ? View()->url().toString().toStdString() : "no view");
+}
+
+// The page's answer to a script, once the engine has given it.
+QVariant Evaluate(QWebEngineView* view, const QString& script) {
+  QVariant result;
+  bool done = false;
+  view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+    result = v;
+    done = true;
+  });
+  EXPECT_TRUE(Spin([&] { return done; }));
+  return result;
+}
+
+// The look, the notice and the place in the page, in the engine: the night look darkens the
+// page and the text's size is the view's zoom, both for the next page too; a notice stands at
+// the top of the page shown after it is set; the page scrolls where it is put and reports
+// where the user scrolls it; Ctrl + and Ctrl with the wheel ask for another size.
+TEST_F(BookWindowQtTest, TheLookNoticeAndPlaceReachThePage) {
+  const demo::Book& b = Book(7);
+  Open(b);
+  std::vector<int> scrolls, zooms;
+  ui().On(kBookWindow, Browser(), ui::EventKind::ScrollChanged,
+          [&](const ui::Event& e) { scrolls.push_back(e.index); });
+  ui().On(kBookWindow, Browser(), ui::EventKind::ZoomRequested,
+          [&](const ui::Event& e) { zooms.push_back(e.index); });
+  ui().SetBrowserLook(kBookWindow, Browser(), 150, true);
+  DoubleClickRow(0);
+  ASSERT_TRUE(Shown(b, 1));
+  EXPECT_DOUBLE_EQ(View()->zoomFactor(), 1.5);
+  const QString background = QStringLiteral("getComputedStyle(document.body).backgroundColor");
+  EXPECT_EQ(Evaluate(View(), background).toString(), QStringLiteral("rgb(28, 28, 30)"));
+
+  // The notice on the page shown after it is set, and gone from the one after it is cleared.
+  const QString notice = QStringLiteral(
+      "(function(){var n=document.getElementById('zorvik-notice');return n?n.textContent:'';})()");
+  const std::string page = View()->url().toLocalFile().toStdString();
+  ui().SetBrowserNotice(kBookWindow, Browser(), OfflineNotice());
+  ui().Navigate(kBookWindow, Browser(), page);
+  ASSERT_TRUE(Spin([&] { return Evaluate(View(), notice).toString() != ""; }));
+  EXPECT_EQ(Evaluate(View(), notice).toString(), ui::qt::FromGbk(OfflineNotice()));
+  ui().SetBrowserNotice(kBookWindow, Browser(), "");
+
+  // The day look for the page shown, and for the next.
+  ui().SetBrowserLook(kBookWindow, Browser(), 100, false);
+  ASSERT_TRUE(Spin([&] { return Evaluate(View(), background).toString() != "rgb(28, 28, 30)"; }));
+  DoubleClickRow(1);
+  ASSERT_TRUE(Shown(b, 2));
+  EXPECT_EQ(Evaluate(View(), notice).toString(), "");
+  EXPECT_NE(Evaluate(View(), background).toString(), "rgb(28, 28, 30)");
+  EXPECT_DOUBLE_EQ(View()->zoomFactor(), 1.0);
+
+  ui().ScrollBrowser(kBookWindow, Browser(), 10000);
+  ASSERT_TRUE(Spin([&] { return !scrolls.empty() && scrolls.back() == 10000; }));
+  EXPECT_GT(Evaluate(View(), QStringLiteral("window.scrollY")).toInt(), 0);
+  ui().ScrollBrowser(kBookWindow, Browser(), 0);
+  ASSERT_TRUE(Spin([&] { return scrolls.back() == 0; })) << ::testing::PrintToString(scrolls);
+
+  QTest::keyClick(PageInput(), Qt::Key_Plus, Qt::ControlModifier);
+  QTest::keyClick(PageInput(), Qt::Key_Minus, Qt::ControlModifier);
+  QTest::keyClick(PageInput(), Qt::Key_0, Qt::ControlModifier);
+  const QPoint middle = PageInput()->rect().center();
+  QWheelEvent wheel(middle, PageInput()->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(PageInput(), &wheel);
+  EXPECT_EQ(zooms, (std::vector<int>{1, -1, 0, 1}));
+  EXPECT_DOUBLE_EQ(View()->zoomFactor(), 1.0) << "the engine leaves the size to the reader";
 }
 
 // The warnings Qt and the engine report while it lives, kept in order.
