@@ -97,4 +97,22 @@ reader::ReadingMemory Library::ReadingMemory() {
   return m;
 }
 
+library::HistoryHooks Library::History() {
+  library::HistoryHooks h;
+  h.history = [this] {
+    std::vector<library::HistoryRow> rows;
+    library::LocalLibrary* l = Get();
+    if (!l) return rows;
+    for (library::Position& p : l->History())
+      rows.push_back({std::move(p.bookId), std::move(p.title), std::move(p.author),
+                      std::move(p.chapterTitle), p.readAt});
+    return rows;
+  };
+  h.forget = [this](const std::string& bookId) {
+    library::LocalLibrary* l = Get();
+    return l && l->Forget(bookId);
+  };
+  return h;
+}
+
 }  // namespace zorvik::app

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 
+#include "library/HistoryWindow.h"
 #include "library/LocalLibrary.h"
 #include "reader/BookWindowHandlers.h"
 #include "ui/WindowLayer.h"
@@ -25,6 +26,9 @@ class Library {
 
   // The book window's memory on this library.
   reader::ReadingMemory ReadingMemory();
+  // The history window's reading and forgetting on this library; its window-thread hooks are
+  // left to the caller.
+  library::HistoryHooks History();
 
  private:
   std::shared_future<std::shared_ptr<library::LocalLibrary>> opened_;

@@ -7,6 +7,7 @@
 #include "core/Context.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "library/HistoryWindow.h"
 #include "look/SkinData.h"
 #include "look/SkinKit.h"
 #include "look/StripeListView.h"
@@ -93,6 +94,10 @@ void InstallSubsystemHandlers(Context& context) {
   member::Install(context,
                   {.stripeShelfList = [&context] { StripeList(context, "BookshelfWindow"); }});
   service::Install(context);
+  library::HistoryHooks history = programObjects->library.History();
+  history.openBook = [ctx](const Book&) { ctx.ui.LoadWindow("BookWindow"); };
+  history.stripeHistoryList = [&context] { StripeList(context, "HistoryWindow"); };
+  library::Install(context, std::move(history));
 }
 
 }  // namespace
