@@ -469,6 +469,7 @@ void QtWindowLayer::SetBrowserLook(std::string_view window, std::string_view bro
   gui_.Run([&] {
     QtControl* c = FindControl(window, browser);
     if (!c || !c->browser) return;
+    if (c->look.textPercent == textPercent && c->look.night == night) return;
     c->look.textPercent = textPercent;
     c->look.night = night;
     c->browser->SetLook(c->look);
@@ -480,7 +481,9 @@ void QtWindowLayer::SetBrowserNotice(std::string_view window, std::string_view b
   gui_.Run([&] {
     QtControl* c = FindControl(window, browser);
     if (!c || !c->browser) return;
-    c->look.notice = FromGbk(text);
+    const QString notice = FromGbk(text);
+    if (c->look.notice == notice) return;  // the page's scripts stay as they are
+    c->look.notice = notice;
     c->browser->SetLook(c->look);
   });
 }
