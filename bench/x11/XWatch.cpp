@@ -12,9 +12,10 @@
 //   <us> probe <win> <n> dark=<pixels> hash=<hex> at=<us>
 //   <us> action <what>          <us> mark <text>            <us> error <code> <major>
 //
-// "expose" is the damage the server itself reports when it maps a window, in the same request
-// as the map: what shows there then is whatever lay beneath (Qt's windows have no background),
-// not the program's drawing, so it reads no probe.
+// "expose" is the damage the server itself reports when it maps a window, the first damage
+// report on the window after its map (one or more rectangles): what shows there then is whatever
+// lay beneath (Qt's windows have no background), not the program's drawing, so it reads no
+// probe. Other events may come between the map and it (a move of the window just shown).
 //
 // A probe is a rectangle of the windows of one size whose pixels are read again after every
 // batch of damage that touches it: "dark" counts the pixels of text (mean of red, green and blue
@@ -45,6 +46,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -234,12 +236,10 @@ class Watch {
            "error " + std::to_string(error->error_code) + " " + std::to_string(error->major_code));
       return;
     }
-    const xcb_window_t exposing = exposing_;
-    exposing_ = 0;
     if (type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
       auto* ev = reinterpret_cast<xcb_damage_notify_event_t*>(e);
-      if (ev->drawable == exposing) {
-        if (ev->level & kDamageMore) exposing_ = exposing;
+      if (exposing_.count(ev->drawable)) {
+        if (!(ev->level & kDamageMore)) exposing_.erase(ev->drawable);
         Line(now, "expose " + Id(ev->drawable) + " " +
                       Numbers({ev->area.x, ev->area.y, ev->area.width, ev->area.height}) +
                       " server=" + std::to_string(ev->timestamp));
@@ -263,16 +263,20 @@ class Watch {
         const Rect g = windows_.count(ev->window) ? windows_[ev->window].geometry : Rect{};
         Line(now, "map " + Id(ev->window) + " pid=" + std::to_string(Pid(ev->window)) + " " +
                       Numbers({g.x, g.y, g.w, g.h}) + " name=" + Name(ev->window));
-        exposing_ = ev->window;
+        exposing_.insert(ev->window);
         return;
       }
-      case XCB_UNMAP_NOTIFY:
-        Line(now, "unmap " + Id(reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window));
+      case XCB_UNMAP_NOTIFY: {
+        const xcb_window_t w = reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window;
+        exposing_.erase(w);
+        Line(now, "unmap " + Id(w));
         return;
+      }
       case XCB_DESTROY_NOTIFY: {
         // The server frees the window's damage object with it.
         const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
         windows_.erase(w);
+        exposing_.erase(w);
         Line(now, "destroy " + Id(w));
         return;
       }
@@ -446,7 +450,7 @@ class Watch {
   xcb_window_t root_ = 0;
   uint8_t damageEvent_ = 0;
   xcb_atom_t netWmName_ = 0, netWmPid_ = 0, utf8_ = 0;
-  xcb_window_t exposing_ = 0;  // mapped by the event just read: its map's damage may follow
+  std::set<xcb_window_t> exposing_;  // mapped, their map's damage not yet read
   std::map<xcb_window_t, Tracked> windows_;
   std::vector<Probe> probes_;
   std::string out_;
