@@ -32,6 +32,8 @@ inline constexpr char kCapacityLabel[] = "可藏书数_";
 inline constexpr char kTypeLabel[] = "会员类型_";
 inline constexpr char kShelfLabel[] = "我的书架_";
 inline constexpr char kLogoutLabel[] = "退出登陆_";
+// Opens the reading history; above the member panel, so it shows before and after login.
+inline constexpr char kHistoryLabel[] = "阅读记录_";
 // The book list with its paging controls, and the announcement below it.
 inline constexpr char kListGroup[] = "分组框3";
 inline constexpr char kBookList[] = "超级列表框1";
@@ -46,11 +48,11 @@ inline constexpr char kPageText[] = "页码_";
 inline constexpr char kAnnouncement[] = "公告";
 
 inline constexpr const char* kAll[] = {
-    kWaitTimer,   kDisplayTimer,  kSlideTimer,  kTickerText,     kSearchBox,   kSearchButton,
-    kUserNameBox, kPasswordBox,   kLoginButton, kRegisterButton, kMemberPanel, kNicknameLabel,
-    kPointsLabel, kCapacityLabel, kTypeLabel,   kShelfLabel,     kLogoutLabel, kListGroup,
-    kBookList,    kLoadingPanel,  kFirstPage,   kPreviousPage,   kNextPage,    kLastPage,
-    kPageBox,     kGoButton,      kPageText,    kAnnouncement,
+    kWaitTimer,   kDisplayTimer,  kSlideTimer,  kTickerText,     kSearchBox,    kSearchButton,
+    kUserNameBox, kPasswordBox,   kLoginButton, kRegisterButton, kMemberPanel,  kNicknameLabel,
+    kPointsLabel, kCapacityLabel, kTypeLabel,   kShelfLabel,     kLogoutLabel,  kListGroup,
+    kBookList,    kLoadingPanel,  kFirstPage,   kPreviousPage,   kNextPage,     kLastPage,
+    kPageBox,     kGoButton,      kPageText,    kAnnouncement,   kHistoryLabel,
 };
 
 }  // namespace main
@@ -131,6 +133,19 @@ inline constexpr char kMenu[] = "菜单";
 inline constexpr const char* kAll[] = {kShelfList, kCountLabel, kMenu};
 
 }  // namespace shelf
+
+namespace history {
+
+inline constexpr char kWindow[] = "HistoryWindow";
+
+inline constexpr char kHistoryList[] = "超级列表框1";
+inline constexpr char kCountLabel[] = "标签1";
+// The pop-up menu of a right click in the list.
+inline constexpr char kMenu[] = "菜单";
+
+inline constexpr const char* kAll[] = {kHistoryList, kCountLabel, kMenu};
+
+}  // namespace history
 
 namespace stripe {
 

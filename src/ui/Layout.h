@@ -89,7 +89,7 @@ inline constexpr char kServiceBaseField[] = "{ServiceBase}";
 std::string ResolveLink(std::string_view link, std::string_view serviceBase);
 
 // The layout of a window by name ("MainWindow", "BookWindow", "BookshelfWindow",
-// "StripeCanvasWindow"); nullptr for an unknown name.
+// "HistoryWindow", "StripeCanvasWindow"); nullptr for an unknown name.
 const WindowLayout* FindLayout(std::string_view window);
 
 // Every window layout, in the order above.

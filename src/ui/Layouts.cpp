@@ -1,4 +1,4 @@
-// The four window layouts, control by control in creation order. Texts are written in UTF-8
+// The window layouts, control by control in creation order. Texts are written in UTF-8
 // here and kept as GBK. The windows, and the controls and menus that handlers address, take
 // their names from ControlNames.h, which the handlers' names come from too; the other controls
 // keep their name here.
@@ -137,6 +137,9 @@ WindowLayout MainWindow() {
       Ctl(K::Label, kTypeLabel, kMemberPanel, 80, 109, 72, 16, "Loading..."),
       Ctl(K::Label, kShelfLabel, kMemberPanel, 14, 137, 48, 16, "我的书架").Hand(),
       Ctl(K::Label, kLogoutLabel, kMemberPanel, 88, 137, 48, 16, "退出登陆").Hand(),
+      // After the member panel, which covers the whole group once shown: the label stays above
+      // it, beside "用户中心：" and "会员信息：" alike.
+      Ctl(K::Label, kHistoryLabel, "分组框5", 104, 16, 48, 16, "阅读记录").Hand(),
       // The book list with its paging controls; the caption is set by the catalogue handlers.
       Ctl(K::GroupBox, kListGroup, "", 184, 56, 680, 552),
       Ctl(K::ListView, kBookList, kListGroup, 8, 16, 664, 504)
@@ -255,6 +258,23 @@ WindowLayout BookshelfWindow() {
   return w;
 }
 
+WindowLayout HistoryWindow() {
+  using namespace names::history;
+  WindowLayout w = Window(kWindow, 50, 50, 640, 420, "阅读记录", false);
+  w.controls = {
+      Ctl(K::GroupBox, "分组框1", "", 8, 8, 618, 376, "阅读记录"),
+      Ctl(K::ListView, kHistoryList, "分组框1", 8, 16, 602, 328)
+          .Column("书名", 150)
+          .Column("作者", 90)
+          .Column("读到", 200)
+          .Column("阅读时间", 130, Align::Centre)
+          .Column("bookID", 0),
+      Ctl(K::Label, kCountLabel, "分组框1", 8, 352, 240, 16),
+  };
+  w.menus = {Menu(kMenu, {"删除此记录"})};
+  return w;
+}
+
 WindowLayout StripeCanvasWindow() {
   using namespace names::stripe;
   // Never shown: it only lends its canvas to the striped list background.
@@ -268,7 +288,7 @@ WindowLayout StripeCanvasWindow() {
 
 const std::vector<WindowLayout>& AllLayouts() {
   static const std::vector<WindowLayout> layouts = {MainWindow(), BookWindow(), BookshelfWindow(),
-                                                    StripeCanvasWindow()};
+                                                    HistoryWindow(), StripeCanvasWindow()};
   return layouts;
 }
 

@@ -76,14 +76,14 @@ TEST_P(LayoutStructure, KindSpecificFieldsOnlyWhereTheyBelong) {
 INSTANTIATE_TEST_SUITE_P(AllWindows, LayoutStructure, ::testing::ValuesIn(AllLayouts()),
                          WindowName);
 
-TEST(Layouts, FindsTheFourWindowsInOrder) {
+TEST(Layouts, FindsTheWindowsInOrder) {
   std::vector<std::string> names;
   for (const WindowLayout& w : AllLayouts()) {
     names.push_back(w.name);
     EXPECT_EQ(FindLayout(w.name), &w);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"MainWindow", "BookWindow", "BookshelfWindow",
-                                             "StripeCanvasWindow"}));
+                                             "HistoryWindow", "StripeCanvasWindow"}));
   EXPECT_EQ(FindLayout("SettingsWindow"), nullptr);
   EXPECT_EQ(FindLayout(""), nullptr);
 }
@@ -99,9 +99,10 @@ struct WindowRow {
 
 TEST(Layouts, WindowsHaveTheirPlaceSizeCaptionAndBorder) {
   const WindowRow rows[] = {
-      {"MainWindow", 50, 50, 880, 650, "", false, false, 62},
+      {"MainWindow", 50, 50, 880, 650, "", false, false, 63},
       {"BookWindow", 50, 50, 757, 586, "", true, false, 46},
       {"BookshelfWindow", 50, 50, 779, 468, "书架", false, false, 5},
+      {"HistoryWindow", 50, 50, 640, 420, "阅读记录", false, false, 3},
       {"StripeCanvasWindow", 50, 50, 26, 71, "", false, true, 1},
   };
   for (const WindowRow& r : rows) {
@@ -166,6 +167,7 @@ const std::vector<ControlRow>& ControlRows() {
       {"MainWindow", "会员类型_", K::Label, "会员信息", 80, 109, 72, 16, "Loading..."},
       {"MainWindow", "我的书架_", K::Label, "会员信息", 14, 137, 48, 16, "我的书架", false, true},
       {"MainWindow", "退出登陆_", K::Label, "会员信息", 88, 137, 48, 16, "退出登陆", false, true},
+      {"MainWindow", "阅读记录_", K::Label, "分组框5", 104, 16, 48, 16, "阅读记录", false, true},
       {"MainWindow", "分组框3", K::GroupBox, "", 184, 56, 680, 552, ""},
       {"MainWindow", "超级列表框1", K::ListView, "分组框3", 8, 16, 664, 504, ""},
       {"MainWindow", "加载中_", K::PictureBox, "分组框3", 224, 184, 171, 50, "", true, false,
@@ -231,6 +233,10 @@ const std::vector<ControlRow>& ControlRows() {
       {"BookshelfWindow", "分组框1", K::GroupBox, "", 8, 8, 760, 424, "书架"},
       {"BookshelfWindow", "超级列表框1", K::ListView, "分组框1", 8, 16, 744, 376, ""},
       {"BookshelfWindow", "标签1", K::Label, "分组框1", 8, 400, 240, 16, ""},
+      // HistoryWindow
+      {"HistoryWindow", "分组框1", K::GroupBox, "", 8, 8, 618, 376, "阅读记录"},
+      {"HistoryWindow", "超级列表框1", K::ListView, "分组框1", 8, 16, 602, 328, ""},
+      {"HistoryWindow", "标签1", K::Label, "分组框1", 8, 352, 240, 16, ""},
       // StripeCanvasWindow
       {"StripeCanvasWindow", "画板", K::Canvas, "", 8, 8, 5, 50, ""},
   };
@@ -292,15 +298,16 @@ TEST(Layouts, HandCursorAndHiddenControlsAreExactlyThoseOfTheTables) {
   };
   const Case cases[] = {
       {"MainWindow",
-       {"玄幻魔法_", "武侠仙侠_", "都市言情_", "历史军事_", "网游竞技_", "灵异科幻_",
-        "耽美同人_", "全本完结_", "最新入库_", "最近更新_", "点击总榜_", "总推荐榜_",
-        "月排行榜_", "月推荐榜_", "周排行榜_", "周推荐榜_", "总收藏榜_", "总字数榜_",
-        "我的书架_", "退出登陆_", "首页_",     "上一页_",   "下一页_",   "最后页_"},
+       {"玄幻魔法_", "武侠仙侠_", "都市言情_", "历史军事_", "网游竞技_", "灵异科幻_", "耽美同人_",
+        "全本完结_", "最新入库_", "最近更新_", "点击总榜_", "总推荐榜_", "月排行榜_", "月推荐榜_",
+        "周排行榜_", "周推荐榜_", "总收藏榜_", "总字数榜_", "我的书架_", "退出登陆_", "首页_",
+        "上一页_",   "下一页_",   "最后页_",   "阅读记录_"},
        {"会员信息", "加载中_"}},
       {"BookWindow",
        {"返回简介1", "上一章1", "下一章1", "更新章节_", "重新下载_", "继续阅读_"},
        {"分组框1", "透明标签5", "加载中_", "加载中_1", "继续阅读_"}},
       {"BookshelfWindow", {}, {"图片框1"}},
+      {"HistoryWindow", {}, {}},
       {"StripeCanvasWindow", {}, {}},
   };
   for (const Case& c : cases) {
@@ -360,6 +367,36 @@ TEST(Layouts, MemberPanelLabels) {
   }
 }
 
+// The history label shares the user-centre group with the login box and, once logged in, the
+// member panel that covers the group: it is made after the panel, so it stays above it, and
+// touches no control of either state. The panel sits at the group's origin, so the places of
+// its own controls compare directly.
+TEST(Layouts, HistoryLabelStaysClearInBothStatesOfTheUserCentre) {
+  const WindowLayout& main = *FindLayout("MainWindow");
+  const std::string group = Gbk("分组框5"), panel = Gbk(names::main::kMemberPanel),
+                    label = Gbk(names::main::kHistoryLabel);
+  auto at = [&main](const std::string& name) {
+    return std::ranges::find_if(main.controls,
+                                [&name](const ControlLayout& c) { return c.name == name; }) -
+           main.controls.begin();
+  };
+  EXPECT_GT(at(label), at(panel)) << "made after the member panel";
+  const ControlLayout* panelLayout = FindControl(main, panel);
+  ASSERT_NE(panelLayout, nullptr);
+  EXPECT_EQ((std::vector{panelLayout->left, panelLayout->top}), (std::vector{0, 0}));
+  const ControlLayout& l = *FindControl(main, label);
+  int neighbours = 0;
+  for (const ControlLayout& c : main.controls) {
+    if (c.name == label || c.name == panel || (c.parent != group && c.parent != panel)) continue;
+    SCOPED_TRACE(GbkToUtf8(c.name));
+    ++neighbours;
+    const bool apart = l.left + l.width <= c.left || c.left + c.width <= l.left ||
+                       l.top + l.height <= c.top || c.top + c.height <= l.top;
+    EXPECT_TRUE(apart);
+  }
+  EXPECT_EQ(neighbours, 16) << "the login box's five controls and the panel's eleven";
+}
+
 TEST(Layouts, ListColumns) {
   struct Case {
     const char* window;
@@ -380,6 +417,12 @@ TEST(Layouts, ListColumns) {
         {"作者", 70, Align::Left},
         {"更新时间", 100, Align::Left},
         {"最近阅读", 150, Align::Left},
+        {"bookID", 0, Align::Left}}},
+      {"HistoryWindow",
+       {{"书名", 150, Align::Left},
+        {"作者", 90, Align::Left},
+        {"读到", 200, Align::Left},
+        {"阅读时间", 130, Align::Centre},
         {"bookID", 0, Align::Left}}},
   };
   for (const Case& c : cases) {
@@ -407,9 +450,10 @@ TEST(Layouts, MenusAndTheirItemsInOrder) {
     return out;
   };
   EXPECT_EQ(items("MainWindow"), std::vector<std::string>{});
-  EXPECT_EQ(items("BookWindow"),
-            (std::vector<std::string>{"菜单:", "设置书签", "上一章", "下一章", "关于", "夜间模式"}));
+  EXPECT_EQ(items("BookWindow"), (std::vector<std::string>{"菜单:", "设置书签", "上一章", "下一章",
+                                                           "关于", "夜间模式"}));
   EXPECT_EQ(items("BookshelfWindow"), (std::vector<std::string>{"菜单:", "删除此书"}));
+  EXPECT_EQ(items("HistoryWindow"), (std::vector<std::string>{"菜单:", "删除此记录"}));
   EXPECT_EQ(items("StripeCanvasWindow"), std::vector<std::string>{});
 }
 
@@ -431,6 +475,7 @@ const DeclaredNames kDeclaredNames[] = {
     {names::main::kWindow, names::main::kAll},
     {names::book::kWindow, names::book::kAll},
     {names::shelf::kWindow, names::shelf::kAll},
+    {names::history::kWindow, names::history::kAll},
     {names::stripe::kWindow, {}},
 };
 
