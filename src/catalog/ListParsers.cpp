@@ -48,6 +48,8 @@ struct Markers {
   const std::string& updated = Gbk(" 更新</li>");
   const std::string& currentLeft = Gbk("当前 <font color=red><b>");
   const std::string& lastRight = Gbk("</b></font> 页");
+  // The notice of a search that found nothing.
+  const std::string& nothingFound = Gbk("没有找到相关的小说");
 };
 
 const Markers& Marks() {
@@ -84,6 +86,25 @@ void ReadPageNumbers(std::string_view page, ListPage& out) {
     out.last = TextBetweenView(page.substr(static_cast<size_t>(last - 1)), lastLeft,
                                Marks().lastRight, scratch);
   }
+}
+
+// A page the site sent to its end: one cut off on the way, or empty, tells nothing of its
+// markers.
+bool IsWholePage(std::string_view page) { return text::Find(page, "</html>", 1, true) != -1; }
+
+// One of the site's message pages: its answer follows the icon in the page heading.
+bool IsMessagePage(std::string_view page) {
+  std::string scratch;
+  return !TextBetweenView(page, "absmiddle\" />&nbsp;", "</h1>", scratch).empty();
+}
+
+bool HasPageNumbers(const ListPage& parsed) {
+  return !parsed.current.empty() || !parsed.last.empty();
+}
+
+// A whole page without any row, which is not one of the site's messages.
+bool WithoutRows(std::string_view page, const ListPage& parsed) {
+  return parsed.rows.empty() && IsWholePage(page) && !IsMessagePage(page);
 }
 
 }  // namespace
@@ -148,6 +169,22 @@ ListPage ParseSearchPage(std::string_view page) {
   }
   ReadPageNumbers(page, out);
   return out;
+}
+
+bool CatalogPageLooksChanged(std::string_view page) {
+  const ListPage parsed = ParseCatalogPage(page);
+  return WithoutRows(page, parsed) && !HasPageNumbers(parsed);
+}
+
+bool RankingPageLooksChanged(std::string_view page) {
+  // A ranking prints no page numbers.
+  return WithoutRows(page, ParseRankingPage(page));
+}
+
+bool SearchPageLooksChanged(std::string_view page) {
+  const ListPage parsed = ParseSearchPage(page);
+  return WithoutRows(page, parsed) && !HasPageNumbers(parsed) &&
+         text::Find(page, Marks().nothingFound) == -1;
 }
 
 }  // namespace zorvik::catalog

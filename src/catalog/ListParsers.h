@@ -32,4 +32,12 @@ ListPage ParseCatalogPage(std::string_view page);
 // A search result page. Its rows are empty when the site found nothing.
 ListPage ParseSearchPage(std::string_view page);
 
+// Whether a list page says that the site has changed its pages rather than that the list is
+// empty: the page came whole (it closes its html) yet holds none of the list's markers, no row
+// and no page number. A page of the site's own messages (a heading with the site's icon) is no
+// such page, and neither is a search that found nothing, whose notice says so.
+bool CatalogPageLooksChanged(std::string_view page);
+bool RankingPageLooksChanged(std::string_view page);
+bool SearchPageLooksChanged(std::string_view page);
+
 }  // namespace zorvik::catalog

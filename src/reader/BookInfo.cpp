@@ -13,13 +13,16 @@ std::string Between(std::string_view text, std::string_view left, std::string_vi
   return text::TextBetween(text, left, right);
 }
 
+// The markers the information section runs between.
+const std::string& SectionStart() { return Gbk("IE收藏本书</a>&nbsp;</li></ul></div>"); }
+const std::string& SectionEnd() { return Gbk("<!--简介结束-->"); }
+
 }  // namespace
 
 BookInfo ParseBookPage(std::string_view page, std::string_view title) {
   // The information section runs from the favourites link to the end of the introduction,
   // whose end marker stays so that the introduction can still be cut out of it.
-  const std::string s = text::TextBetween(page, Gbk("IE收藏本书</a>&nbsp;</li></ul></div>"),
-                                          Gbk("<!--简介结束-->"), false, 3);
+  const std::string s = text::TextBetween(page, SectionStart(), SectionEnd(), false, 3);
   BookInfo i;
   i.coverAddress = Between(s, "<div class=\"bookimg fl\"><img class=\"img\" src=\"",
                            std::string("\" alt=\"").append(title));
@@ -41,6 +44,23 @@ BookInfo ParseBookPage(std::string_view page, std::string_view title) {
   i.chapterListUrl = Between(Between(s, "lii\"><img src=", Gbk("点击阅读</font>")), "<a href=\"",
                              "\"><font color=");
   return i;
+}
+
+BookHeading ParseBookHeading(std::string_view page) {
+  const std::string data = Between(page, "<div class=\"bookdata fl\">", "</span>");
+  return {text::Trim(Between(data, "<h2>", "</h2>")),
+          text::Trim(Between(Between(data, Gbk("作者："), "</a>") + "</a>", "\">", "</a>"))};
+}
+
+std::string SiteMessage(std::string_view page) {
+  return text::Trim(Between(page, "absmiddle\" />&nbsp;", "</h1>"));
+}
+
+bool BookPageLooksChanged(std::string_view page) {
+  // Mode 2 keeps the left marker: the text is empty only when the section is not there.
+  return text::Find(page, "</html>", 1, true) != -1 &&
+         text::TextBetween(page, SectionStart(), SectionEnd(), false, 2).empty() &&
+         SiteMessage(page).empty();
 }
 
 BookAddresses MakeBookAddresses(std::string_view siteBase, std::string_view bookId) {

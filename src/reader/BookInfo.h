@@ -25,6 +25,23 @@ struct BookInfo {
 // A page without the information section gives empty fields and the status "完结".
 BookInfo ParseBookPage(std::string_view page, std::string_view title);
 
+// The book's title and author as the information section heads them, for callers that come to
+// a book by its id alone. Empty where the page lacks them.
+struct BookHeading {
+  std::string title;
+  std::string author;
+  bool operator==(const BookHeading&) const = default;
+};
+BookHeading ParseBookHeading(std::string_view page);
+
+// The site's answer on one of its message pages (a book or chapter that does not exist): the
+// text after the icon in the page heading. Empty on every other page.
+std::string SiteMessage(std::string_view page);
+
+// Whether a book page says that the site has changed its pages: the page came whole (it closes
+// its html) yet lacks the information section, and it is none of the site's message pages.
+bool BookPageLooksChanged(std::string_view page);
+
 // The addresses of a book on the site.
 struct BookAddresses {
   std::string bookPage;

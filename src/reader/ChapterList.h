@@ -17,4 +17,9 @@ struct ChapterRow {
 // (the setting; empty removes nothing) is gone: left in, it would merge neighbouring rows.
 std::vector<ChapterRow> ParseChapterList(std::string_view page, std::string_view collectComment);
 
+// Whether a chapter list page says that the site has changed its pages: the page came whole (it
+// closes its html) and gives no row, while its markers are missing or what stands between
+// them links somewhere all the same. A book without chapters yet has the markers and no link.
+bool ChapterListLooksChanged(std::string_view page, std::string_view collectComment);
+
 }  // namespace zorvik::reader

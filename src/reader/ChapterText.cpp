@@ -1,5 +1,6 @@
 #include "reader/ChapterText.h"
 
+#include "reader/BookInfo.h"
 #include "text/Gbk.h"
 #include "text/Text.h"
 
@@ -43,6 +44,14 @@ std::string CleanChapterText(std::string_view page) {
   c = DropParagraphs(c, "<br><br>", "Velto");
   c = DropParagraphs(c, "<br><br>", "www");
   return text::ReplaceAll(c, "  <br><br><br><br>", "");
+}
+
+bool ChapterPageLooksChanged(std::string_view page) {
+  if (text::Find(page, "</html>", 1, true) == -1 || !SiteMessage(page).empty()) return false;
+  // The same markers as CleanChapterText's, each pair in its order (mode 2: the piece from the
+  // left marker, empty only when the pair is not there).
+  const std::string c = text::TextBetween(page, "</h1>", "CommendDiv", false, 2);
+  return text::TextBetween(c, "</script></div>", "<div id=", false, 2).empty();
 }
 
 std::string FillTemplate(std::string_view pageTemplate, std::string_view title,

@@ -20,6 +20,12 @@ std::string DropParagraphs(std::string_view text, std::string_view separator,
 // "<br><br><br><br>", and a page without the markers gives exactly that.
 std::string CleanChapterText(std::string_view page);
 
+// Whether a chapter page says that the site has changed its pages: the page came whole (it
+// closes its html) yet lacks the markers the chapter's text stands between, and it is none of
+// the site's message pages (a chapter that does not exist). CleanChapterText then gives only
+// its line breaks.
+bool ChapterPageLooksChanged(std::string_view page);
+
 // The template with every "<!--章节名-->" replaced by the title and the chapter text put after
 // every "<!--正文开始-->".
 std::string FillTemplate(std::string_view pageTemplate, std::string_view title,

@@ -55,6 +55,39 @@ TEST(ListParsers, PagesWithoutRowsOrNumbers) {
   EXPECT_TRUE(ParseSearchPage("<html></html>").rows.empty());
 }
 
+// What each list's detection says of a page: whether it tells of a site that changed its pages.
+TEST(ListParsers, ChangedPagesAreToldFromEmptyAndCutOnes) {
+  const std::string numbers =
+      Gbk("当前 <font color=red><b>1</b></font> / <font color=blue><b>1</b></font> 页");
+  const std::string message = "<h1><img src=\"/images/msg_err.gif\" align=\"absmiddle\" />&nbsp;" +
+                              Gbk("对不起，两次搜索的间隔时间不得少于5秒") + "</h1>";
+  struct Case {
+    const char* what;
+    std::string page;
+    bool catalog, ranking, search;
+  };
+  const Case cases[] = {
+      {"a whole page without any marker", "<html><body>new look</body></html>", true, true, true},
+      {"its end written in capitals", "<HTML><BODY>new look</BODY></HTML>", true, true, true},
+      {"an empty page", "", false, false, false},
+      {"a page cut off before its end", "<html><body>new look", false, false, false},
+      {"one of the site's messages", "<html>" + message + "</html>", false, false, false},
+      {"catalogue rows", "<html>" + CatalogRow("1", "t", "c", "a", "x") + "</html>", false, true,
+       true},
+      {"page numbers alone: an empty category", "<html>" + numbers + "</html>", false, true, false},
+      {"the notice of a search that found nothing",
+       "<html><div class=\"nodata\">" + Gbk("对不起，没有找到相关的小说，请换个关键字再试试。") +
+           "</div></html>",
+       true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CatalogPageLooksChanged(c.page), c.catalog);
+    EXPECT_EQ(RankingPageLooksChanged(c.page), c.ranking);
+    EXPECT_EQ(SearchPageLooksChanged(c.page), c.search);
+  }
+}
+
 std::string RankingRow(const std::string& id, const std::string& authorLinks,
                        const std::string& timeLine) {
   return "<ul class=\"ulmul\" style=\"width:100%;border-bottom: 1px #9bc9df dashed;\" "

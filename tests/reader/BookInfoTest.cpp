@@ -107,6 +107,41 @@ TEST(BookInfo, StatusMarkerRightAtTheSectionStartCountsAsAbsent) {
   EXPECT_EQ(ParseBookPage(later, "").status, G("连载中"));
 }
 
+TEST(BookInfo, HeadingAndTheSitesMessage) {
+  const std::string page =
+      G("<html><div class=\"bookdata fl\">\r\n<h2> 旧符诀 </h2><span>作者：<a href=\"/Author/"
+        "3.aspx\">林深</a></span>\r\n<ul></ul></div></html>");
+  EXPECT_EQ(ParseBookHeading(page), (BookHeading{G("旧符诀"), G("林深")}));
+  EXPECT_EQ(ParseBookHeading(BookPage({})), BookHeading{});
+  const std::string message =
+      G("<html><div class=\"msgbox\">\r\n<h1><img src=\"/images/msg_err.gif\" "
+        "align=\"absmiddle\" />&nbsp;对不起，该书不存在或已被删除!</h1>\r\n</div></html>");
+  EXPECT_EQ(SiteMessage(message), G("对不起，该书不存在或已被删除!"));
+  EXPECT_EQ(SiteMessage(BookPage({})), "");
+}
+
+TEST(BookInfo, AChangedSiteIsToldFromAPageCutShortOrTheSitesMessage) {
+  const std::string whole = BookPage({});
+  const std::string withoutSection =
+      whole.substr(0, whole.find(G("<!--简介结束-->"))) + "</body></html>";
+  const struct {
+    const char* what;
+    std::string page;
+    bool changed;
+  } cases[] = {
+      {"the information section", whole, false},
+      {"a whole page without it", withoutSection, true},
+      {"a whole page of another site", "<html>new look</html>", true},
+      {"a page cut off before its end", whole.substr(0, whole.size() / 2), false},
+      {"an empty page", "", false},
+      {"the site's message that the book is gone",
+       G("<html><h1><img align=\"absmiddle\" />&nbsp;对不起，该书不存在!</h1></html>"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BookPageLooksChanged(c.page), c.changed) << c.what;
+  }
+}
+
 TEST(BookInfo, AddressesOfABook) {
   const BookAddresses a = MakeBookAddresses("http://site:8080", "1001");
   EXPECT_EQ(a.bookPage, "http://site:8080/Book/1001/Index.aspx");

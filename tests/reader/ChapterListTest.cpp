@@ -46,6 +46,26 @@ TEST(ChapterList, NoRowsWithoutEntriesOrMarkers) {
   EXPECT_TRUE(ParseChapterList("", kComment).empty());
 }
 
+TEST(ChapterList, AChangedListIsToldFromABookWithoutChapters) {
+  const std::string rows = Row("10010001.shtml", G("第一章"));
+  const struct {
+    const char* what;
+    std::string page;
+    bool changed;
+  } cases[] = {
+      {"rows", ListPage(rows), false},
+      {"a book without chapters yet", ListPage("<dd>" + G("暂无章节") + "</dd>"), false},
+      {"links of another markup between the markers",
+       ListPage("<dd class=\"ch\"><a href=\"10010001.shtml\">x</a></dd>"), true},
+      {"a whole page without the markers", "<html>" + rows + "</html>", true},
+      {"a page cut off before its end", ListPage(rows).substr(0, 40), false},
+      {"an empty page", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChapterListLooksChanged(c.page, kComment), c.changed) << c.what;
+  }
+}
+
 TEST(ChapterList, TwoThousandRowsInOrder) {
   std::string block;
   for (int n = 1; n <= 2000; ++n)

@@ -76,6 +76,28 @@ TEST(CleanChapterText, BrokenMarkupCutsAtWhatIsThere) {
   EXPECT_EQ(CleanChapterText(cut), "<br><br><br><br>");
 }
 
+TEST(ChapterPageLooksChanged, OnlyAWholePageWithoutTheTextsMarkers) {
+  const std::string page = ChapterPage(G("第一段<br><br>第二段"));
+  const struct {
+    const char* what;
+    std::string page;
+    bool changed;
+  } cases[] = {
+      {"the text between its markers", page, false},
+      {"an empty text between them", ChapterPage(""), false},
+      {"a whole page of another layout", G("<html><h2>第一章</h2><p>第一段</p></html>"), true},
+      {"the heading without the text's own markers",
+       G("<html><h1>第一章</h1><p>第一段</p><div class=\"CommendDiv\"></div></html>"), true},
+      {"a page cut off before its end", page.substr(0, page.size() / 2), false},
+      {"an empty page", "", false},
+      {"the site's message that the chapter is gone",
+       G("<html><h1><img align=\"absmiddle\" />&nbsp;对不起，该章节不存在!</h1></html>"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChapterPageLooksChanged(c.page), c.changed) << c.what;
+  }
+}
+
 TEST(CleanChapterText, FiveMegabytesOfParagraphs) {
   std::string text;
   const std::string paragraph = G("&nbsp;&nbsp;白日依山尽，黄河入海流。") + "<br><br>";
