@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Catalogue.h"
+#include "ChangedMarkup.h"
 #include "ListPages.h"
 #include "Members.h"
 #include "NovelSite.h"
@@ -222,7 +223,9 @@ bool DemoSite::Start() {
             std::lock_guard lock(d.requestsMutex);
             ++d.requests[req.path];
           }
-          return d.site.Handle(req, SafeHost(host) ? "http://" + host : d.siteBase);
+          Reply r = d.site.Handle(req, SafeHost(host) ? "http://" + host : d.siteBase);
+          if (d.options.changedMarkup && r.contentType == kHtml) r.body = ChangedMarkup(r.body);
+          return r;
         },
         faultySite ? &d.options.faults : nullptr);
   }

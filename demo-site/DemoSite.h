@@ -25,7 +25,8 @@
 // Faults, for showing what users see when things go wrong: a delay before every answer, an
 // empty body, markup cut off in the middle, a response header block of about 2 KB, a body
 // with a zero byte in it, a server that accepts connections and never answers, a newer
-// version in the update description, and a service host that refuses connections.
+// version in the update description, and a service host that refuses connections. Apart from
+// those, the novel site can serve its pages in a redesigned markup that the reader cannot read.
 
 #include <memory>
 #include <string>
@@ -71,6 +72,9 @@ struct DemoSiteOptions {
   bool serviceUnreachable = false;
   // Worker threads per host.
   int threads = 8;
+  // The novel site's pages in a redesigned markup (ChangedMarkup.h): the same data, in which
+  // the reader finds none of its markers.
+  bool changedMarkup = false;
   Faults faults;
 };
 

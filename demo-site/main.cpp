@@ -27,6 +27,8 @@ Serves the demo of the novel site and of the service host on loopback, in GBK.
   --threads N            worker threads per host (default 8)
 
 Misbehaving on purpose:
+  --changed-markup       serve the novel site's pages in a redesigned markup: the same
+                         data, in which the reader finds none of its markers
   --newer-version [VER]  the update description offers VER (default 2.0) instead of 1.0
   --no-service           the service host refuses every connection
   --delay MS             wait MS milliseconds before every answer
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
       o.poemFolder = v;
     } else if (a == "--threads") {
       if (!intOption(o.threads) || o.threads < 1 || o.threads > 256) return Fail("bad --threads");
+    } else if (a == "--changed-markup") {
+      o.changedMarkup = true;
     } else if (a == "--newer-version") {
       o.hostVersion = "2.0";
       if (i + 1 < argc && argv[i + 1][0] != '-') o.hostVersion = argv[++i];

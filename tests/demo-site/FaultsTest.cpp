@@ -4,9 +4,11 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 
 #include "Catalogue.h"
 #include "DemoSite.h"
+#include "ListPages.h"
 #include "ReaderMarkers.h"
 #include "core/Settings.h"
 
@@ -167,6 +169,60 @@ TEST_F(FaultsTest, CollectCommentFollowsTheOption) {
     const std::string page = net::FetchPage(site.SiteBase() + Catalogue::ChapterFolder(b));
     EXPECT_EQ(text::Find(page, core::Settings::Defaults().collectComment), -1);
     EXPECT_EQ(reader::ParseChapterList(page, comment).size(), static_cast<size_t>(b.chapterCount));
+  }
+}
+
+// Each page the reader reads, from the site as it is and from the site in its redesigned
+// markup: the reader finds what it looks for in the one and none of its markers in the other,
+// while the books themselves are still there.
+TEST_F(FaultsTest, ChangedMarkupHidesEveryMarkerButNotTheData) {
+  const std::string comment = core::Settings::Defaults().collectComment;
+  struct Page {
+    const char* what;
+    std::string path;
+    std::string title;                             // of a book the page shows
+    std::function<bool(const std::string&)> read;  // the reader found what it looks for
+    std::function<bool(const std::string&)> changed;
+  };
+  DemoSite plain(DemoSiteOptions{});
+  const Book& b = plain.Books().Books()[7];
+  const std::string author = PercentEncode(b.author);
+  const Page pages[] = {
+      {"catalogue", kListPage, plain.Lists().ListBooks(0)[0]->title,
+       [](auto& p) { return !CatalogueRows(p).empty(); }, catalog::CatalogPageLooksChanged},
+      {"ranking", "/Book/ShowBookTop.aspx?id=4", plain.Lists().RankingBooks(4)[0]->title,
+       [](auto& p) { return !RankingRows(p).empty(); }, catalog::RankingPageLooksChanged},
+      {"search", "/Book/Search.aspx?SearchClass=2&SearchKey=" + author, b.title,
+       [](auto& p) { return !SearchRows(p).empty(); }, catalog::SearchPageLooksChanged},
+      {"book", "/Book/" + std::to_string(b.id) + "/Index.aspx", b.title,
+       [&](auto& p) { return !reader::ParseBookPage(p, b.title).chapterListUrl.empty(); },
+       reader::BookPageLooksChanged},
+      {"chapter list", Catalogue::ChapterFolder(b), b.title,
+       [&](auto& p) { return !reader::ParseChapterList(p, comment).empty(); },
+       [&](auto& p) { return reader::ChapterListLooksChanged(p, comment); }},
+      {"chapter", Catalogue::ChapterPath(b, 2), b.title,
+       [](auto& p) { return reader::CleanChapterText(p) != "<br><br><br><br>"; },
+       reader::ChapterPageLooksChanged},
+  };
+  for (const bool redesigned : {false, true}) {
+    DemoSiteOptions o;
+    o.changedMarkup = redesigned;
+    DemoSite& site = Started(o);
+    for (const Page& p : pages) {
+      SCOPED_TRACE(std::string(p.what) + (redesigned ? ", redesigned" : ""));
+      const std::string page = net::FetchPage(site.SiteBase() + p.path);
+      EXPECT_EQ(p.read(page), !redesigned);
+      EXPECT_EQ(p.changed(page), redesigned);
+      EXPECT_NE(text::Find(page, p.title), -1);
+    }
+    // A search that finds nothing still says so: an empty result, not a changed site.
+    const std::string nothing =
+        net::FetchPage(site.SiteBase() + "/Book/Search.aspx?SearchKey=zzzz");
+    EXPECT_TRUE(SearchRows(nothing).empty());
+    EXPECT_FALSE(catalog::SearchPageLooksChanged(nothing));
+    // Neither is a book that does not exist, on the site as it is.
+    const std::string gone = net::FetchPage(site.SiteBase() + "/Book/999999/Index.aspx");
+    EXPECT_EQ(reader::SiteMessage(gone).empty(), redesigned);
   }
 }
 
