@@ -37,7 +37,8 @@ ListLoad BeginListLoad(const core::Context& ctx, std::string caption, std::strin
 // What a list load's job brings back.
 struct ListResult {
   ListPage page;
-  bool failed = false;  // the fetch itself failed
+  bool failed = false;   // the fetch itself failed
+  bool changed = false;  // the page came, but the site has changed its pages
 };
 
 ListPage ParseList(ListKind kind, std::string_view text) {
@@ -52,9 +53,34 @@ ListPage ParseList(ListKind kind, std::string_view text) {
   return ParseCatalogPage(text);
 }
 
+bool LooksChanged(ListKind kind, std::string_view text) {
+  switch (kind) {
+    case ListKind::Ranking:
+      return RankingPageLooksChanged(text);
+    case ListKind::Search:
+      return SearchPageLooksChanged(text);
+    case ListKind::Catalog:
+      break;
+  }
+  return CatalogPageLooksChanged(text);
+}
+
+// A list page read off the window thread. Only a page without rows can tell of a changed site.
+ListResult ReadList(ListKind kind, const net::FetchedPage& fetched) {
+  ListResult r{ParseList(kind, fetched.text), fetched.failed};
+  r.changed = !r.failed && r.page.rows.empty() && LooksChanged(kind, fetched.text);
+  return r;
+}
+
 // The one message of an action whose fetch failed; it blocks no window.
 void TellNetworkFailed(const core::Context& ctx) {
   ctx.ui.ShowMessage(text::Gbk("网络连接失败,请稍后重试!"), ui::kMbWarning, ProgramTitle());
+}
+
+// The one message of an action whose page came in a form the reader cannot read: whatever the
+// list shows, it is not what was asked for, and waiting will not mend it.
+void TellSiteChanged(const core::Context& ctx) {
+  ctx.ui.ShowMessage(text::Gbk("网站页面格式已变化，暂时无法读取"), ui::kMbWarning, ProgramTitle());
 }
 
 // The rows, appended one by one, LastPage and the page text (the current and the last page
@@ -75,18 +101,21 @@ void WriteList(const core::Context& ctx, const ListLoad& load, const ListPage& p
   ui.SetText(kMainWindow, PageText(), page.current + "/" + page.last);
 }
 
-// A search that found nothing, or whose fetch failed: the list keeps its rows and page
-// numbers. A failed search also gives the list its caption back: nothing was searched.
-void ApplyEmptySearch(const core::Context& ctx, bool failed) {
+// A search that found nothing, whose fetch failed or whose page could not be read: the list
+// keeps its rows and page numbers. A failed or unread search also gives the list its caption
+// back: nothing was searched.
+void ApplyEmptySearch(const core::Context& ctx, const ListResult& result) {
   ui::WindowLayer& ui = ctx.ui;
-  if (failed) {
+  if (result.failed || result.changed) {
     ctx.state.listCaption = ctx.state.shownListCaption;
     ui.SetText(kMainWindow, ListGroup(), ctx.state.listCaption);
   }
   ui.SetDisabled(kMainWindow, SearchButton(), false);
   ui.SetVisible(kMainWindow, LoadingPanel(), false);
-  if (failed) {
+  if (result.failed) {
     TellNetworkFailed(ctx);
+  } else if (result.changed) {
+    TellSiteChanged(ctx);
   } else {
     ui.ShowMessage(text::Gbk("没有获任何数据!"), ui::kMbWarning, ProgramTitle());
   }
@@ -99,24 +128,21 @@ void ApplyListLoad(const core::Context& ctx, const ListLoad& load, const ListRes
   if (ctx.state.listLoad != load.number) return;
   ctx.state.listLoading = false;
   if (load.kind == ListKind::Search && (result.failed || result.page.rows.empty())) {
-    ApplyEmptySearch(ctx, result.failed);
+    ApplyEmptySearch(ctx, result);
     return;
   }
   WriteList(ctx, load, result.page);
   ctx.ui.SetVisible(kMainWindow, LoadingPanel(), false);
   if (load.kind == ListKind::Search) ctx.ui.SetDisabled(kMainWindow, SearchButton(), false);
   if (result.failed) TellNetworkFailed(ctx);
+  if (result.changed) TellSiteChanged(ctx);
 }
 
 void StartListLoad(const core::Context& ctx, ListLoad load) {
   const std::string address = load.address;
   const ListKind kind = load.kind;
   ui::RunJob(
-      ctx.ui,
-      [address, kind] {
-        net::FetchedPage fetched = net::FetchSitePage(address);
-        return ListResult{ParseList(kind, fetched.text), fetched.failed};
-      },
+      ctx.ui, [address, kind] { return ReadList(kind, net::FetchSitePage(address)); },
       [ctx, load = std::move(load)](const ListResult& result) {
         ApplyListLoad(ctx, load, result);
       });

@@ -484,6 +484,41 @@ TEST_F(CatalogHandlersTest, AStoppedSiteIsSaidOncePerAction) {
   }
 }
 
+// Each action on a site that has changed its pages says so once, in a box that blocks nothing:
+// the list is left empty as after a failed load, and a search keeps the list and its caption.
+// A search that finds nothing is still an empty result.
+TEST_F(CatalogHandlersTest, AChangedSiteIsSaidOncePerActionAndAnEmptySearchStaysEmpty) {
+  demo::DemoSiteOptions o;
+  o.changedMarkup = true;
+  StartWith(o);
+  const std::string author = text::GbkToUtf8(site_->Books().Authors().front());
+  const ui::MessageBoxRecord changed{Gbk("网站页面格式已变化，暂时无法读取"), 48,
+                                     Gbk("Zorvik小说阅读器"), false};
+  const ui::MessageBoxRecord nothing{Gbk("没有获任何数据!"), 48, Gbk("Zorvik小说阅读器"), false};
+  // The start's list, the latest updates.
+  EXPECT_EQ(Now(), (Shown{Gbk("最近更新"), "/", "", {}}));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes().back(), changed);
+  const struct {
+    std::string action;
+    Shown after;
+    ui::MessageBoxRecord box;
+  } steps[] = {{"玄幻魔法_", {Gbk("玄幻魔法"), "/", "", {}}, changed},
+               {"搜索 " + author, {Gbk("玄幻魔法"), "/", "", {}}, changed},
+               {"点击总榜_", {Gbk("点击总榜"), "1/1", "1", {}}, changed},
+               {"搜索 zzzz", {Gbk("搜索 zzzz"), "1/1", "1", {}}, nothing}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].action);
+    Act(steps[i].action);
+    ui_->WaitForWorkers();
+    EXPECT_EQ(Now(), steps[i].after);
+    ASSERT_EQ(Boxes().size(), i + 2);
+    EXPECT_EQ(Boxes().back(), steps[i].box);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_FALSE(ui_->Disabled(kMainWindow, SearchButton()));
+  }
+}
+
 // Keys that are not sent: nothing typed (the placeholder, blanks) puts the focus in the field;
 // a key too long or with characters GBK lacks is refused with a message. Nothing else changes.
 TEST_F(CatalogHandlersTest, SearchKeysThatAreNotSent) {
