@@ -27,7 +27,15 @@ void WriteChapterRows(ui::WindowLayer& ui, const std::vector<ChapterRow>& rows) 
 struct BookWindow::BookInfoResult {
   BookInfo info;
   std::string keptListAddress;  // when the site could not be reached: the kept list's
+  bool changed = false;         // the page came, but the site has changed its pages
 };
+
+namespace {
+
+// Shown in the information's place when the book page cannot be read.
+const std::string& SiteChangedLine() { return Gbk("网站页面格式已变化，暂时无法读取"); }
+
+}  // namespace
 
 // What comes after the information: the cover and the member's bookmark.
 struct BookWindow::ExtrasResult {
@@ -47,7 +55,8 @@ void BookWindow::LoadBookInfo() {
       [page = addresses_.bookPage, title = book_.title, id = book_.id,
        chaptersOf = hooks_.memory.chaptersOf] {
         const net::FetchedPage fetched = net::FetchSitePage(page);
-        BookInfoResult r{ParseBookPage(fetched.text, title), {}};
+        BookInfoResult r{ParseBookPage(fetched.text, title)};
+        r.changed = !fetched.failed && BookPageLooksChanged(fetched.text);
         // Without the site, a book read before keeps its chapter list.
         if (fetched.failed && chaptersOf)
           if (std::optional<KeptChapters> kept = chaptersOf(id))
@@ -70,8 +79,9 @@ void BookWindow::ApplyBookInfo(std::uint64_t opening, const BookInfoResult& r) {
   ui.SetText(kBookWindow, Recommends(), info.recommends);
   ui.SetText(kBookWindow, Collections(), info.collections);
   ui.SetText(kBookWindow, Words(), info.words);
-  ui.SetText(kBookWindow, Status(), info.status);
-  ui.AppendText(kBookWindow, Introduction(), info.introduction);
+  // A page the reader cannot read gives no status; the introduction's place says why.
+  ui.SetText(kBookWindow, Status(), r.changed ? std::string() : info.status);
+  ui.AppendText(kBookWindow, Introduction(), r.changed ? SiteChangedLine() : info.introduction);
   ui.SetText(kBookWindow, UpdateTime(), info.updateTime);
   ui.SetText(kBookWindow, LatestChapter(), info.latestChapter);
   chapterListUrl_ = info.chapterListUrl.empty() ? r.keptListAddress : info.chapterListUrl;
