@@ -32,7 +32,7 @@ inline constexpr char kCapacityLabel[] = "可藏书数_";
 inline constexpr char kTypeLabel[] = "会员类型_";
 inline constexpr char kShelfLabel[] = "我的书架_";
 inline constexpr char kLogoutLabel[] = "退出登陆_";
-// Opens the reading history; above the member panel, so it shows before and after login.
+// Opens the reading history; over the user centre, shown before and after login.
 inline constexpr char kHistoryLabel[] = "阅读记录_";
 // The book list with its paging controls, and the announcement below it.
 inline constexpr char kListGroup[] = "分组框3";

@@ -137,9 +137,10 @@ WindowLayout MainWindow() {
       Ctl(K::Label, kTypeLabel, kMemberPanel, 80, 109, 72, 16, "Loading..."),
       Ctl(K::Label, kShelfLabel, kMemberPanel, 14, 137, 48, 16, "我的书架").Hand(),
       Ctl(K::Label, kLogoutLabel, kMemberPanel, 88, 137, 48, 16, "退出登陆").Hand(),
-      // After the member panel, which covers the whole group once shown: the label stays above
-      // it, beside "用户中心：" and "会员信息：" alike.
-      Ctl(K::Label, kHistoryLabel, "分组框5", 104, 16, 48, 16, "阅读记录").Hand(),
+      // On the user centre, beside "用户中心：" and "会员信息：" alike (104,16 in the group). It
+      // belongs to the window, made after the group: the member panel is raised over the whole
+      // group as it appears at login, and would cover a control of the group.
+      Ctl(K::Label, kHistoryLabel, "", 112, 456, 48, 16, "阅读记录").Hand(),
       // The book list with its paging controls; the caption is set by the catalogue handlers.
       Ctl(K::GroupBox, kListGroup, "", 184, 56, 680, 552),
       Ctl(K::ListView, kBookList, kListGroup, 8, 16, 664, 504)

@@ -167,7 +167,7 @@ const std::vector<ControlRow>& ControlRows() {
       {"MainWindow", "会员类型_", K::Label, "会员信息", 80, 109, 72, 16, "Loading..."},
       {"MainWindow", "我的书架_", K::Label, "会员信息", 14, 137, 48, 16, "我的书架", false, true},
       {"MainWindow", "退出登陆_", K::Label, "会员信息", 88, 137, 48, 16, "退出登陆", false, true},
-      {"MainWindow", "阅读记录_", K::Label, "分组框5", 104, 16, 48, 16, "阅读记录", false, true},
+      {"MainWindow", "阅读记录_", K::Label, "", 112, 456, 48, 16, "阅读记录", false, true},
       {"MainWindow", "分组框3", K::GroupBox, "", 184, 56, 680, 552, ""},
       {"MainWindow", "超级列表框1", K::ListView, "分组框3", 8, 16, 664, 504, ""},
       {"MainWindow", "加载中_", K::PictureBox, "分组框3", 224, 184, 171, 50, "", true, false,
@@ -367,11 +367,12 @@ TEST(Layouts, MemberPanelLabels) {
   }
 }
 
-// The history label shares the user-centre group with the login box and, once logged in, the
-// member panel that covers the group: it is made after the panel, so it stays above it, and
-// touches no control of either state. The panel sits at the group's origin, so the places of
-// its own controls compare directly.
-TEST(Layouts, HistoryLabelStaysClearInBothStatesOfTheUserCentre) {
+// The history label lies on the user-centre group, over the login box and, once logged in, the
+// member panel that covers the group. The panel is raised over the group's other controls as it
+// appears, so the label is no control of the group but of the window, made after the group; and
+// it touches no control of either state. The panel sits at the group's origin, so the places
+// of its own controls count from the group's too.
+TEST(Layouts, HistoryLabelLiesOnTheUserCentreClearOfBothItsStates) {
   const WindowLayout& main = *FindLayout("MainWindow");
   const std::string group = Gbk("分组框5"), panel = Gbk(names::main::kMemberPanel),
                     label = Gbk(names::main::kHistoryLabel);
@@ -380,18 +381,23 @@ TEST(Layouts, HistoryLabelStaysClearInBothStatesOfTheUserCentre) {
                                 [&name](const ControlLayout& c) { return c.name == name; }) -
            main.controls.begin();
   };
-  EXPECT_GT(at(label), at(panel)) << "made after the member panel";
-  const ControlLayout* panelLayout = FindControl(main, panel);
-  ASSERT_NE(panelLayout, nullptr);
-  EXPECT_EQ((std::vector{panelLayout->left, panelLayout->top}), (std::vector{0, 0}));
-  const ControlLayout& l = *FindControl(main, label);
+  const ControlLayout* g = FindControl(main, group);
+  const ControlLayout* p = FindControl(main, panel);
+  const ControlLayout* l = FindControl(main, label);
+  ASSERT_TRUE(g && p && l);
+  EXPECT_EQ(l->parent, "");
+  EXPECT_GT(at(label), at(group));
+  EXPECT_EQ((std::vector{p->left, p->top}), (std::vector{0, 0}));
+  // In the group's places: inside it, apart from every control of both states.
+  const int left = l->left - g->left, top = l->top - g->top;
+  EXPECT_TRUE(left >= 0 && top >= 0 && left + l->width <= g->width && top + l->height <= g->height);
   int neighbours = 0;
   for (const ControlLayout& c : main.controls) {
-    if (c.name == label || c.name == panel || (c.parent != group && c.parent != panel)) continue;
+    if (c.name == panel || (c.parent != group && c.parent != panel)) continue;
     SCOPED_TRACE(GbkToUtf8(c.name));
     ++neighbours;
-    const bool apart = l.left + l.width <= c.left || c.left + c.width <= l.left ||
-                       l.top + l.height <= c.top || c.top + c.height <= l.top;
+    const bool apart = left + l->width <= c.left || c.left + c.width <= left ||
+                       top + l->height <= c.top || c.top + c.height <= top;
     EXPECT_TRUE(apart);
   }
   EXPECT_EQ(neighbours, 16) << "the login box's five controls and the panel's eleven";
