@@ -1,0 +1,15 @@
+#pragma once
+// What zorvik-cli's exit code says, as --help and the man page document it.
+
+namespace zorvik::cli {
+
+enum ExitCode : int {
+  kOk = 0,
+  kUsage = 1,        // the command line is wrong, or the command is not in this build
+  kNetwork = 2,      // the site could not be reached, did not answer, or cut its answer short
+  kSiteChanged = 3,  // the site answered with pages the program cannot read
+  kNotFound = 4,     // no such book, chapter or page
+  kLocal = 5,        // the output or a file could not be written
+};
+
+}  // namespace zorvik::cli
