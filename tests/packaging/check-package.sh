@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the Debian package from the built tree, as a packager does (cpack), and checks what
-# users get: exactly the program's files, owned by root with the right modes, nothing that
+# users get: exactly the programs' files, owned by root with the right modes, nothing that
 # points back into the build folder, dependencies computed from the binaries, and the menu
 # entry, icon, metadata and program naming each other.
 # Usage: check-package.sh BUILD-DIR LIBDIR APP-ID VERSION
@@ -20,16 +20,19 @@ if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpa
 fi
 deb=$(ls "$work"/out/*.deb)
 
-# Exactly these files: the program, its browser module, the desktop's pieces. No demo site, no
-# tests, no benchmarks, nothing else of the build folder.
+# Exactly these files: the program, its browser module, the command-line companion, the
+# desktop's pieces and the man pages. No demo site, no tests, no benchmarks, nothing else of
+# the build folder.
 {
   echo ./usr/bin/zorvik-reader
+  echo ./usr/bin/zorvik-cli
   echo "./usr/$libdir/zorvik-reader/modules/libzorvik_ui_qt_browser.so"
   echo "./usr/share/applications/$id.desktop"
   for size in 16 24 32 48 64 128 256; do
     echo "./usr/share/icons/hicolor/${size}x$size/apps/$id.png"
   done
   echo "./usr/share/icons/hicolor/scalable/apps/$id.svg"
+  echo ./usr/share/man/man1/zorvik-cli.1.gz
   echo ./usr/share/man/man1/zorvik-reader.1.gz
   echo "./usr/share/metainfo/$id.metainfo.xml"
 } | sort >"$work/expected"
@@ -52,11 +55,19 @@ dpkg-deb -x "$deb" "$work/root"
 root=$work/root
 
 # The binaries find their libraries through the system, never through a path into the build.
-for elf in "$root/usr/bin/zorvik-reader" "$root/usr/$libdir/zorvik-reader/modules/libzorvik_ui_qt_browser.so"; do
+for elf in "$root/usr/bin/zorvik-reader" "$root/usr/bin/zorvik-cli" \
+  "$root/usr/$libdir/zorvik-reader/modules/libzorvik_ui_qt_browser.so"; do
   if readelf -d "$elf" | grep -E 'R(UN)?PATH'; then fail "$elf carries a library path"; fi
 done
 got=$("$root/usr/bin/zorvik-reader" --version) || fail "the packaged program does not start"
 [ "$got" = "zorvik-reader (Zorvik Reader) $version" ] || fail "the packaged program says '$got'"
+# The command-line companion answers, and says so with its status when the site cannot be
+# reached (2; nothing listens on port 1).
+got=$("$root/usr/bin/zorvik-cli" --version) || fail "the packaged zorvik-cli does not start"
+[ "$got" = "zorvik-cli (Zorvik Reader) $version" ] || fail "the packaged zorvik-cli says '$got'"
+status=0
+"$root/usr/bin/zorvik-cli" --site http://127.0.0.1:1 list latest >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "the packaged zorvik-cli ends with $status for an unreachable site"
 
 # The control fields: the version, and dependencies from both binaries (the module brings the
 # browser engine) plus the libraries loaded at run time.
