@@ -44,6 +44,7 @@ struct LocalLibrary::Impl {
   Statement positionOf, keepPosition, history, forgetPosition;
   Statement chaptersOf, addChapter, forgetChapters;
   Statement listAddressOf, keepListAddress, forgetListAddress;
+  Statement downloadOf, downloadChaptersOf, keepDownloadRow, addDownloadChapter, forgetDownload;
   Statement readingLook, keepReadingLook;
 
   // Compiles every statement once; a file whose tables do not fit them is not ours.
@@ -88,6 +89,19 @@ Outcome LocalLibrary::Impl::PrepareAll() {
        "INSERT INTO chapter_lists (book_id, address) VALUES (?1, ?2) ON CONFLICT (book_id)"
        " DO UPDATE SET address = excluded.address"},
       {&forgetListAddress, "DELETE FROM chapter_lists WHERE book_id = ?1"},
+      {&downloadOf,
+       "SELECT title, author, list_address, updated_at FROM downloads WHERE book_id = ?1"},
+      {&downloadChaptersOf,
+       "SELECT title, file, state FROM download_chapters WHERE book_id = ?1 ORDER BY number"},
+      {&keepDownloadRow,
+       "INSERT INTO downloads (book_id, title, author, list_address, updated_at)"
+       " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (book_id) DO UPDATE SET"
+       " title = excluded.title, author = excluded.author,"
+       " list_address = excluded.list_address, updated_at = excluded.updated_at"},
+      {&addDownloadChapter,
+       "INSERT INTO download_chapters (book_id, number, title, file, state)"
+       " VALUES (?1, ?2, ?3, ?4, ?5)"},
+      {&forgetDownload, "DELETE FROM downloads WHERE book_id = ?1"},
       {&readingLook, "SELECT text_percent, night FROM look WHERE id = 1"},
       {&keepReadingLook,
        "INSERT INTO look (id, text_percent, night) VALUES (1, ?1, ?2) ON CONFLICT (id)"
@@ -292,6 +306,66 @@ std::vector<Chapter> LocalLibrary::ChaptersOf(std::string_view bookId) {
     rows.push_back({FromFile(m.chaptersOf.Text(0)), FromFile(m.chaptersOf.Text(1))});
   }
   return rows;
+}
+
+bool LocalLibrary::KeepDownload(const Download& d) {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.mutex);
+  const std::string id = ToFile(d.bookId);
+  return m.Write([&] {
+    // The chapters go with the book's row (ON DELETE CASCADE), and come back whole.
+    if (m.forgetDownload.Bind(1, id).Run() != SQLITE_DONE) return false;
+    if (m.keepDownloadRow.Bind(1, id)
+            .Bind(2, ToFile(d.title))
+            .Bind(3, ToFile(d.author))
+            .Bind(4, ToFile(d.listAddress))
+            .Bind(5, d.updatedAt)
+            .Run() != SQLITE_DONE)
+      return false;
+    std::int64_t number = 0;
+    for (const DownloadChapter& c : d.chapters) {
+      const std::int64_t state = c.state == 1 || c.state == 2 ? c.state : 0;
+      if (m.addDownloadChapter.Bind(1, id)
+              .Bind(2, number++)
+              .Bind(3, ToFile(c.title))
+              .Bind(4, ToFile(c.file))
+              .Bind(5, state)
+              .Run() != SQLITE_DONE)
+        return false;
+    }
+    return true;
+  });
+}
+
+std::optional<Download> LocalLibrary::DownloadOf(std::string_view bookId) {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.mutex);
+  const std::string id = ToFile(bookId);
+  Download d;
+  {
+    Resetting reset(m.downloadOf);
+    m.downloadOf.Bind(1, id);
+    if (m.downloadOf.Step() != SQLITE_ROW) return std::nullopt;
+    d.bookId = std::string(bookId);
+    d.title = FromFile(m.downloadOf.Text(0));
+    d.author = FromFile(m.downloadOf.Text(1));
+    d.listAddress = FromFile(m.downloadOf.Text(2));
+    d.updatedAt = m.downloadOf.Int(3);
+  }
+  Resetting reset(m.downloadChaptersOf);
+  m.downloadChaptersOf.Bind(1, id);
+  while (m.downloadChaptersOf.Step() == SQLITE_ROW) {
+    d.chapters.push_back({FromFile(m.downloadChaptersOf.Text(0)),
+                          FromFile(m.downloadChaptersOf.Text(1)),
+                          static_cast<int>(m.downloadChaptersOf.Int(2))});
+  }
+  return d;
+}
+
+bool LocalLibrary::ForgetDownload(std::string_view bookId) {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.mutex);
+  return m.Write([&] { return m.forgetDownload.Bind(1, ToFile(bookId)).Run() == SQLITE_DONE; });
 }
 
 std::string LocalLibrary::ListAddressOf(std::string_view bookId) {

@@ -36,6 +36,22 @@ struct Chapter {
   std::string address;  // the chapter's page file name, as in the list
 };
 
+// A whole book's download: its chapter list as it was last read, and how far each chapter
+// got.
+struct DownloadChapter {
+  std::string title;  // GBK
+  std::string file;   // the chapter's address in the list
+  int state = 0;      // 0 to fetch, 1 in the cache folder, 2 missing after its tries
+};
+struct Download {
+  std::string bookId;
+  std::string title;        // GBK
+  std::string author;       // GBK
+  std::string listAddress;  // the address the chapters' addresses follow
+  std::vector<DownloadChapter> chapters;
+  std::int64_t updatedAt = 0;  // seconds since 1970 (UTC)
+};
+
 // How chapter pages are shown.
 struct Look {
   int textPercent = 100;  // the page's zoom, 30 to 300
@@ -57,7 +73,7 @@ class LocalLibrary {
 
   // The schema version this program writes. A file of an older version is migrated in one
   // transaction when it opens.
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   // Opens the file, making it (and its folder) if it does not exist: mode 0600, WAL journal.
   // On failure gives nullptr, with the reason in *status and a detail for the log in *detail.
@@ -87,6 +103,12 @@ class LocalLibrary {
   // Empty when none was kept.
   std::vector<Chapter> ChaptersOf(std::string_view bookId);
   std::string ListAddressOf(std::string_view bookId);
+
+  // --- Downloads ---
+  // Replaces the book's download (its list and every chapter's state).
+  bool KeepDownload(const Download& download);
+  std::optional<Download> DownloadOf(std::string_view bookId);
+  bool ForgetDownload(std::string_view bookId);
 
   // --- Reading look ---
   Look ReadingLook();  // the defaults when none was kept

@@ -40,13 +40,28 @@ CREATE TABLE look (
   text_percent INTEGER NOT NULL CHECK (text_percent BETWEEN 30 AND 300),
   night INTEGER NOT NULL CHECK (night IN (0, 1))
 );
+CREATE TABLE downloads (
+  book_id TEXT PRIMARY KEY NOT NULL,
+  title TEXT NOT NULL,
+  author TEXT NOT NULL,
+  list_address TEXT NOT NULL,
+  updated_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE download_chapters (
+  book_id TEXT NOT NULL REFERENCES downloads (book_id) ON DELETE CASCADE,
+  number INTEGER NOT NULL CHECK (number >= 0),
+  title TEXT NOT NULL,
+  file TEXT NOT NULL,
+  state INTEGER NOT NULL CHECK (state IN (0, 1, 2)),
+  PRIMARY KEY (book_id, number)
+) WITHOUT ROWID;
 PRAGMA application_id = 1515345483;
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )sql";
 
 // The step from version N to N + 1 is kSteps[N - 1]; each ends by setting its version. A step
 // is written once and never changed: it says what its version was, whatever came after.
-constexpr std::array<const char*, 1> kSteps = {
+constexpr std::array<const char*, 2> kSteps = {
     // 1 -> 2: a position gains its chapter's row and the scroll, and the order it was written
     // in (history's tie-break); chapter lists are kept, with the address their rows follow; the
     // file is marked as ours. Version 1
@@ -83,6 +98,26 @@ CREATE TABLE chapter_lists (
 ) WITHOUT ROWID;
 PRAGMA application_id = 1515345483;
 PRAGMA user_version = 2;
+)sql",
+    // 2 -> 3: whole-book downloads, each chapter's state kept (0 to fetch, 1 in the cache
+    // folder, 2 missing after its tries).
+    R"sql(
+CREATE TABLE downloads (
+  book_id TEXT PRIMARY KEY NOT NULL,
+  title TEXT NOT NULL,
+  author TEXT NOT NULL,
+  list_address TEXT NOT NULL,
+  updated_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE download_chapters (
+  book_id TEXT NOT NULL REFERENCES downloads (book_id) ON DELETE CASCADE,
+  number INTEGER NOT NULL CHECK (number >= 0),
+  title TEXT NOT NULL,
+  file TEXT NOT NULL,
+  state INTEGER NOT NULL CHECK (state IN (0, 1, 2)),
+  PRIMARY KEY (book_id, number)
+) WITHOUT ROWID;
+PRAGMA user_version = 3;
 )sql",
 };
 static_assert(kSteps.size() == LocalLibrary::kSchemaVersion - 1,

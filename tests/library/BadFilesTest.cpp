@@ -90,7 +90,7 @@ const BadFile kBadFiles[] = {
     {"our mark and version, a column gone", Altered("ALTER TABLE positions DROP COLUMN scroll;"),
      Status::kNotALibrary},
     {"a negative version", Raw("PRAGMA user_version = -1;"), Status::kNotALibrary},
-    {"a library of version 3", Altered("PRAGMA user_version = 3;"), Status::kNewer},
+    {"a library of a newer version", Altered("PRAGMA user_version = 4;"), Status::kNewer},
     {"an unmarked file of version 7", Raw("CREATE TABLE t (x); PRAGMA user_version = 7;"),
      Status::kNewer},
     {"a folder under the file's name", [](const std::string& f) { fs::create_directory(f); },

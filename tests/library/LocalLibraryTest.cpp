@@ -67,7 +67,8 @@ TEST(LibrarySchema, ANewFileIsPrivateWalAndAtTheCurrentVersion) {
   EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(raw.Int("PRAGMA application_id"), 0x5A52564B);
   EXPECT_EQ(raw.Texts("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-            (std::vector<std::string>{"chapter_lists", "chapters", "look", "positions"}));
+            (std::vector<std::string>{"chapter_lists", "chapters", "download_chapters", "downloads",
+                                      "look", "positions"}));
   EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
 }
 
@@ -239,6 +240,41 @@ TEST(LibraryChapters, AListIsReplacedWholeAndKeptPerBook) {
   EXPECT_TRUE(library->ChaptersOf("1").empty());
   EXPECT_EQ(library->ListAddressOf("1"), "");
   EXPECT_TRUE(same(library->ChaptersOf("2"), long_));
+}
+
+TEST(LibraryDownloads, ABooksDownloadIsKeptWholeAndReplaced) {
+  TempFolder dir;
+  auto library = OpenOk(dir / "library.sqlite");
+  ASSERT_TRUE(library);
+  const auto gbk = [](const char* utf8) { return text::Utf8ToGbk(utf8); };
+  Download d{"1001", gbk("旧符诀"), gbk("鬓已老人"), "http://127.0.0.1:1/Html/Book/1/1001/", {},
+             77};
+  for (int i = 0; i < 2000; ++i)
+    d.chapters.push_back(
+        {gbk("第") + std::to_string(i) + gbk("章"), std::to_string(i) + ".shtml", i % 3});
+  EXPECT_FALSE(library->DownloadOf("1001"));
+  ASSERT_TRUE(library->KeepDownload(d));
+  std::optional<Download> back = library->DownloadOf("1001");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->title, d.title);
+  EXPECT_EQ(back->author, d.author);
+  EXPECT_EQ(back->listAddress, d.listAddress);
+  EXPECT_EQ(back->updatedAt, 77);
+  ASSERT_EQ(back->chapters.size(), d.chapters.size());
+  for (std::size_t i = 0; i < d.chapters.size(); i += 397) {
+    EXPECT_EQ(back->chapters[i].title, d.chapters[i].title);
+    EXPECT_EQ(back->chapters[i].file, d.chapters[i].file);
+    EXPECT_EQ(back->chapters[i].state, d.chapters[i].state);
+  }
+  // Kept again with fewer chapters: replaced whole; a state out of range counts as to fetch.
+  d.chapters.resize(3);
+  d.chapters[2].state = 9;
+  ASSERT_TRUE(library->KeepDownload(d));
+  back = library->DownloadOf("1001");
+  ASSERT_EQ(back->chapters.size(), 3u);
+  EXPECT_EQ(back->chapters[2].state, 0);
+  ASSERT_TRUE(library->ForgetDownload("1001"));
+  EXPECT_FALSE(library->DownloadOf("1001"));
 }
 
 TEST(LibraryLook, DefaultsUntilKeptThenTheLastKeptWithinBounds) {

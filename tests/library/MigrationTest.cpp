@@ -1,5 +1,6 @@
-// A file written by the first version of the library (positions without chapter row or
-// scroll, no chapter lists, no mark) is brought up to date when it opens, its data kept.
+// A file written by an earlier version of the library is brought up to date when it opens,
+// its data kept: the first version (positions without chapter row or scroll, no chapter
+// lists, no mark) and the second (no downloads).
 #include <gtest/gtest.h>
 
 #include "LibraryFixtures.h"
@@ -76,18 +77,61 @@ TEST(LibraryMigration, AVersion1FileKeepsItsDataAndTakesTheNewColumns) {
   library.reset();
 
   RawDb raw(file);
-  EXPECT_EQ(raw.Int("PRAGMA user_version"), 2);
+  EXPECT_EQ(raw.Int("PRAGMA user_version"), LocalLibrary::kSchemaVersion);
   EXPECT_EQ(raw.Int("PRAGMA application_id"), 0x5A52564B);
   EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(raw.Texts("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-            (std::vector<std::string>{"chapter_lists", "chapters", "look", "positions"}));
+            (std::vector<std::string>{"chapter_lists", "chapters", "download_chapters", "downloads",
+                                      "look", "positions"}));
 
   // Opened again, it is at the current version and nothing moves.
   library = OpenOk(file);
   ASSERT_TRUE(library);
   EXPECT_EQ(library->PositionOf("1001")->chapterIndex, 3);
   EXPECT_EQ(library->History().size(), 3u);
+}
+
+TEST(LibraryMigration, AVersion2FileKeepsItsDataAndTakesDownloads) {
+  TempFolder dir;
+  const std::string file = dir / "library.sqlite";
+  {
+    RawDb old(file);
+    old.Exec(kVersion1);
+  }
+  {
+    // Brought to version 2 as that program did, then written by it.
+    RawDb v2(file);
+    v2.Exec(
+        "BEGIN; CREATE TABLE positions_2 (book_id TEXT PRIMARY KEY NOT NULL, title TEXT NOT NULL,"
+        " author TEXT NOT NULL, chapter_file TEXT NOT NULL, chapter_title TEXT NOT NULL,"
+        " chapter_index INTEGER CHECK (chapter_index >= 0), scroll REAL NOT NULL DEFAULT 0"
+        " CHECK (scroll BETWEEN 0 AND 1), read_at INTEGER NOT NULL, written INTEGER NOT NULL"
+        " UNIQUE);"
+        " INSERT INTO positions_2 SELECT book_id, title, author, chapter_file, chapter_title,"
+        " 4, 0.25, read_at, rowid FROM positions; DROP TABLE positions;"
+        " ALTER TABLE positions_2 RENAME TO positions;"
+        " CREATE INDEX positions_by_time ON positions (read_at DESC, written DESC);"
+        " CREATE TABLE chapters (book_id TEXT NOT NULL, number INTEGER NOT NULL CHECK (number >="
+        " 0), title TEXT NOT NULL, address TEXT NOT NULL, PRIMARY KEY (book_id, number)) WITHOUT"
+        " ROWID; CREATE TABLE chapter_lists (book_id TEXT PRIMARY KEY NOT NULL, address TEXT NOT"
+        " NULL) WITHOUT ROWID; INSERT INTO chapters VALUES ('1001', 0, 'a', '1.shtml');"
+        " PRAGMA application_id = 1515345483; PRAGMA user_version = 2; COMMIT;");
+  }
+  auto library = OpenOk(file);
+  ASSERT_TRUE(library);
+  EXPECT_EQ(library->PositionOf("1001")->chapterIndex, 4);
+  EXPECT_DOUBLE_EQ(library->PositionOf("1001")->scroll, 0.25);
+  EXPECT_EQ(library->ChaptersOf("1001").size(), 1u);
+  EXPECT_FALSE(library->DownloadOf("1001"));
+  Download d{"1001", "t", "a", "http://list/", {{"c1", "1.shtml", 1}, {"c2", "2.shtml", 0}}, 5};
+  ASSERT_TRUE(library->KeepDownload(d));
+  ASSERT_TRUE(library->DownloadOf("1001"));
+  EXPECT_EQ(library->DownloadOf("1001")->chapters.size(), 2u);
+  library.reset();
+  RawDb raw(file);
+  EXPECT_EQ(raw.Int("PRAGMA user_version"), LocalLibrary::kSchemaVersion);
+  EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
 }
 
 TEST(LibraryMigration, ANewFileAndAMigratedOneHaveTheSameTables) {
