@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMissingNote = "（本章缺失）";  // UTF-8, as every text below until written
 
-// ---------------------------------------------------------------------------------------------
-// Text
-
 void AppendCodePoint(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -301,9 +298,6 @@ std::string ChapterTitle(const ExportBook& book, std::size_t i) {
   return title.empty() ? "第" + std::to_string(i + 1) + "章" : title;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Files
-
 enum class ChapterState { kText, kMissing, kFailed };
 
 struct ChapterFile {
@@ -455,9 +449,6 @@ class TextFile {
   std::string buffer_;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Plain text
-
 ExportResult ExportText(const ExportBook& book, bool gbk, const fs::path& out,
                         const ExportProgress& progress) {
   TextFile file(out, gbk);
@@ -493,9 +484,6 @@ ExportResult ExportText(const ExportBook& book, bool gbk, const fs::path& out,
   result.ok = true;
   return result;
 }
-
-// ---------------------------------------------------------------------------------------------
-// EPUB
 
 constexpr char kMimetype[] = "application/epub+zip";
 
@@ -931,6 +919,9 @@ std::vector<std::string> MarkupLines(std::string_view gbk) {
 
 ExportResult ExportBookTo(const ExportBook& book, ExportFormat format, const fs::path& out,
                           const ExportProgress& progress) {
+  // libzip would say only that the operation is not supported.
+  std::error_code ignored;
+  if (fs::is_directory(out, ignored)) return Failed(WriteFailure(EISDIR));
   switch (format) {
     case ExportFormat::kTxtUtf8:
       return ExportText(book, false, out, progress);

@@ -12,8 +12,8 @@
 //
 // EPUB 3 (checked by epubcheck): a title page with the cover, the introduction and the author,
 // one page per chapter, the navigation document and an NCX for older reading systems. The
-// identifier is "urn:zorvik:book:" and the book's id, so a new export of the same book replaces
-// the old one in a reader's library.
+// identifier is "urn:zorvik:book:" and the book's id, the same in every export of the book, so
+// that a reading system can tell a new export from another book.
 
 #include <cstddef>
 #include <filesystem>

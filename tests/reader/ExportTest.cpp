@@ -148,8 +148,6 @@ const char* FileName(ExportFormat format) {
 constexpr ExportFormat kFormats[] = {ExportFormat::kTxtUtf8, ExportFormat::kTxtGbk,
                                      ExportFormat::kEpub};
 
-// ---------------------------------------------------------------------------------------------
-
 TEST(MarkupLines, TheSiteMarkupAsPlainLines) {
   struct Case {
     const char* what;
@@ -191,9 +189,6 @@ TEST(MarkupLines, TheSiteMarkupAsPlainLines) {
   EXPECT_EQ(MarkupLines("\x81"), std::vector<std::string>{"\xEF\xBF\xBD"})
       << "a byte that is no GBK character";
 }
-
-// ---------------------------------------------------------------------------------------------
-// Plain text
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -266,9 +261,6 @@ TEST(ExportText, TitlesStayOneLineWithoutControlBytes) {
   EXPECT_EQ(ReadFile(out), "\xEF\xBB\xBF" + Lines({"<书>  名", "", "", "第1章", "", "正文", "", "",
                                                    "第二章 续", "", "（本章缺失）"}));
 }
-
-// ---------------------------------------------------------------------------------------------
-// EPUB
 
 // The archive's first local header: "mimetype", stored, no extra field, then its content.
 TEST(ExportEpub, MimetypeFirstAndStored) {
@@ -474,9 +466,6 @@ TEST(Epubcheck, EveryKindOfBookPasses) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// The file at the name
-
 TEST(ExportFile, ReplacesTheOldFileAndLeavesNothingBeside) {
   for (ExportFormat format : kFormats) {
     SCOPED_TRACE(FormatName(format));
@@ -609,20 +598,37 @@ INSTANTIATE_TEST_SUITE_P(
                             }}),
     [](const auto& info) { return "Fault" + std::to_string(info.index); });
 
-TEST(ExportFile, NoFolderNoFile) {
-  for (ExportFormat format : kFormats) {
-    SCOPED_TRACE(FormatName(format));
-    BookFolder b;
-    PoemBook(b);
-    const fs::path out = b.folder / "nowhere" / FileName(format);
-    const ExportResult result = ExportBookTo(b.book, format, out);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(text::GbkToUtf8(result.error), "导出失败：无法写入文件（No such file or directory）");
-    EXPECT_FALSE(fs::exists(b.folder / "nowhere"));
+TEST(ExportFile, NoPlaceForTheFile) {
+  struct Case {
+    const char* what;
+    std::function<fs::path(const fs::path& folder, const char* name)> place;
+    std::string message;  // UTF-8
+  };
+  const Case cases[] = {
+      {"no folder",
+       [](const fs::path& folder, const char* name) { return folder / "nowhere" / name; },
+       "导出失败：无法写入文件（No such file or directory）"},
+      {"a folder at the name",
+       [](const fs::path& folder, const char* name) {
+         fs::create_directories(folder / name / "inside");
+         return folder / name;
+       },
+       "导出失败：无法写入文件（Is a directory）"},
+  };
+  for (const Case& c : cases) {
+    for (ExportFormat format : kFormats) {
+      SCOPED_TRACE(std::string(c.what) + ", " + FormatName(format));
+      BookFolder b;
+      PoemBook(b);
+      const fs::path out = c.place(b.folder, FileName(format));
+      const std::set<std::string> before = Names(b.folder);
+      const ExportResult result = ExportBookTo(b.book, format, out);
+      EXPECT_FALSE(result.ok);
+      EXPECT_EQ(text::GbkToUtf8(result.error), c.message);
+      EXPECT_EQ(Names(b.folder), before);
+    }
   }
 }
-
-// ---------------------------------------------------------------------------------------------
 
 TEST(ExportFile, FiveThousandChapters) {
   BookFolder b;
