@@ -55,7 +55,8 @@ void BookWindow::LoadBookInfo() {
       [page = addresses_.bookPage, title = book_.title, id = book_.id,
        chaptersOf = hooks_.memory.chaptersOf] {
         const net::FetchedPage fetched = net::FetchSitePage(page);
-        BookInfoResult r{ParseBookPage(fetched.text, title)};
+        BookInfoResult r;
+        r.info = ParseBookPage(fetched.text, title);
         r.changed = !fetched.failed && BookPageLooksChanged(fetched.text);
         // Without the site, a book read before keeps its chapter list.
         if (fetched.failed && chaptersOf)
