@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -107,7 +108,7 @@ class MarkupReader {
       } else if (s_[at] == '&') {
         at = Entity(at);
       } else {
-        Byte(s_[at++]);
+        at = Text(at);
       }
     }
     EndLine();
@@ -116,9 +117,20 @@ class MarkupReader {
 
  private:
   // The page source's own line ends and control characters are no text.
-  void Byte(char c) {
+  static bool IsText(char c) {
     const auto u = static_cast<unsigned char>(c);
-    if (u == '\t' || (u >= 0x20 && u != 0x7F)) line_ += c;
+    return u == '\t' || (u >= 0x20 && u != 0x7F);
+  }
+  void Byte(char c) {
+    if (IsText(c)) line_ += c;
+  }
+
+  // After the run of text at `at`, up to the next markup or control character.
+  std::size_t Text(std::size_t at) {
+    std::size_t end = at;
+    while (end < s_.size() && s_[end] != '<' && s_[end] != '&' && IsText(s_[end])) ++end;
+    line_.append(s_.substr(at, end - at));
+    return end == at ? at + 1 : end;  // a control character goes alone
   }
 
   void EndLine() {
@@ -268,8 +280,11 @@ std::string_view WithoutIndent(std::string_view line) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t special = std::min(text.find_first_of("&<>\"", at), text.size());
+    out.append(text.substr(at, special - at));
+    if (special == text.size()) break;
+    switch (text[special]) {
       case '&':
         out += "&amp;";
         break;
@@ -279,12 +294,10 @@ void AppendEscaped(std::string& out, std::string_view text) {
       case '>':
         out += "&gt;";
         break;
-      case '"':
-        out += "&quot;";
-        break;
       default:
-        out += c;
+        out += "&quot;";
     }
+    at = special + 1;
   }
 }
 
