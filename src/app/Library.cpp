@@ -115,4 +115,35 @@ library::HistoryHooks Library::History() {
   return h;
 }
 
+reader::DownloadKeeping Library::Downloads() {
+  reader::DownloadKeeping k;
+  k.load = [this](const std::string& id) -> std::optional<reader::DownloadRecord> {
+    library::LocalLibrary* l = Get();
+    if (!l) return std::nullopt;
+    std::optional<library::Download> d = l->DownloadOf(id);
+    if (!d) return std::nullopt;
+    reader::DownloadRecord r;
+    r.book = {d->title, "", d->author, d->bookId};
+    r.listAddress = d->listAddress;
+    for (const library::DownloadChapter& c : d->chapters) {
+      r.chapters.push_back({c.title, c.file});
+      r.states.push_back(static_cast<reader::ChapterState>(c.state));
+    }
+    return r;
+  };
+  k.save = [this](const reader::DownloadRecord& r) {
+    library::LocalLibrary* l = Get();
+    if (!l) return;
+    library::Download d{r.book.id,     r.book.title, r.book.author,
+                        r.listAddress, {},           static_cast<std::int64_t>(std::time(nullptr))};
+    d.chapters.reserve(r.chapters.size());
+    for (std::size_t i = 0; i < r.chapters.size(); ++i) {
+      const int state = i < r.states.size() ? static_cast<int>(r.states[i]) : 0;
+      d.chapters.push_back({r.chapters[i].title, r.chapters[i].address, state});
+    }
+    l->KeepDownload(d);
+  };
+  return k;
+}
+
 }  // namespace zorvik::app

@@ -26,6 +26,8 @@ class Library {
 
   // The book window's memory on this library.
   reader::ReadingMemory ReadingMemory();
+  // Where whole-book downloads keep their state.
+  reader::DownloadKeeping Downloads();
   // The history window's reading and forgetting on this library; its window-thread hooks are
   // left to the caller.
   library::HistoryHooks History();

@@ -90,7 +90,8 @@ void InstallSubsystemHandlers(Context& context) {
                             const std::string& shown) { member::SetBookmark(ctx, bookId, shown); },
        .addToShelf = [ctx](const std::string& address) { member::AddToShelf(ctx, address); },
        .vote = [ctx](const std::string& address) { member::Vote(ctx, address); },
-       .memory = programObjects->library.ReadingMemory()});
+       .memory = programObjects->library.ReadingMemory(),
+       .downloads = programObjects->library.Downloads()});
   member::Install(context,
                   {.stripeShelfList = [&context] { StripeList(context, "BookshelfWindow"); }});
   service::Install(context);

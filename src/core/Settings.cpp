@@ -32,6 +32,11 @@ Settings Settings::FromEnvironment() {
     s.serviceBase = WithoutTrailingSlash(v);
   }
   if (const char* v = std::getenv("ZORVIK_COLLECT_COMMENT")) s.collectComment = text::Utf8ToGbk(v);
+  if (const char* v = std::getenv("ZORVIK_DOWNLOAD_PAUSE_MS"); v && *v) {
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    if (end && *end == '\0' && ms >= 0 && ms <= 60000) s.downloadPauseMs = static_cast<int>(ms);
+  }
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "reader/BookWindowNames.h"
 #include "reader/CacheFiles.h"
+#include "reader/DownloadWindow.h"
 #include "reader/ReaderLayout.h"
 #include "reader/SpecialFolder.h"
 #include "text/Gbk.h"
@@ -202,7 +203,13 @@ void BookWindow::Register() {
 }
 
 void Install(const core::Context& ctx, BookWindowHooks hooks) {
-  std::make_shared<BookWindow>(ctx, std::move(hooks))->Register();
+  auto downloads = std::make_shared<DownloadWindow>(ctx, hooks.downloads);
+  downloads->Register();
+  auto books = std::make_shared<BookWindow>(ctx, std::move(hooks));
+  books->Register();
+  // The book window's label opens the download window for the window's own book.
+  ctx.ui.On(kBookWindow, DownloadLabel(), EventKind::LeftButtonReleased,
+            [books, downloads](const ui::Event&) { downloads->Open(books->Book()); });
 }
 
 }  // namespace zorvik::reader

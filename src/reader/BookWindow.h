@@ -24,6 +24,8 @@ class BookWindow : public std::enable_shared_from_this<BookWindow> {
  public:
   BookWindow(const core::Context& ctx, BookWindowHooks hooks);
   void Register();
+  // The book this window shows.
+  const core::Book& Book() const { return book_; }
 
   // Creation and closing.
   void Created();

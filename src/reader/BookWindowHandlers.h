@@ -10,6 +10,7 @@
 
 #include "core/Context.h"
 #include "reader/ChapterList.h"
+#include "reader/Download.h"
 
 namespace zorvik::reader {
 
@@ -63,6 +64,8 @@ struct BookWindowHooks {
   std::function<void(const std::string& address)> vote;
   // The reader's memory: positions, chapter lists and the look.
   ReadingMemory memory;
+  // Where whole-book downloads keep their state.
+  DownloadKeeping downloads;
 };
 
 // Registers every handler of the book window but its ticker timers. The context must outlive

@@ -56,6 +56,7 @@ inline constexpr int kNightItem = 4;
 inline const std::string& ContinueLabel() { return text::Gbk(ui::names::book::kContinueLabel); }
 inline const std::string& PositionTimer() { return text::Gbk(ui::names::book::kPositionTimer); }
 inline const std::string& ContinuePrefix() { return text::Gbk("继续阅读："); }
+inline const std::string& DownloadLabel() { return text::Gbk(ui::names::book::kDownloadLabel); }
 // At the top of a chapter shown from the cache folder because the site could not be reached.
 inline const std::string& OfflineNotice() {
   return text::Gbk("离线：网站无法连接，显示的是已保存的章节");

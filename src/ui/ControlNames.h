@@ -103,6 +103,8 @@ inline constexpr char kPageMenu[] = "菜单";
 // Where the reader left off last time, and the clock that keeps the place while reading.
 inline constexpr char kContinueLabel[] = "继续阅读_";
 inline constexpr char kPositionTimer[] = "位置时钟";
+// Opens the window that downloads the whole book.
+inline constexpr char kDownloadLabel[] = "全本下载_";
 
 inline constexpr const char* kAll[] = {
     kReaderGroup,   kPanelSwitch,   kBackLabel,
@@ -117,6 +119,7 @@ inline constexpr const char* kAll[] = {
     kRecommends,    kReads,         kIntroduction,
     kCover,         kAuthor,        kTitle,
     kPageMenu,      kContinueLabel, kPositionTimer,
+    kDownloadLabel,
 };
 
 }  // namespace book
@@ -146,6 +149,24 @@ inline constexpr char kMenu[] = "菜单";
 inline constexpr const char* kAll[] = {kHistoryList, kCountLabel, kMenu};
 
 }  // namespace history
+
+namespace download {
+
+inline constexpr char kWindow[] = "DownloadWindow";
+
+inline constexpr char kBookLabel[] = "书名_";
+inline constexpr char kProgress[] = "进度条1";
+inline constexpr char kStatusLabel[] = "状态_";
+inline constexpr char kStartButton[] = "下载_";
+inline constexpr char kUpdateButton[] = "更新_";
+inline constexpr char kCancelButton[] = "取消_";
+inline constexpr char kExportButton[] = "导出_";
+inline constexpr char kProgressTimer[] = "进度时钟";
+
+inline constexpr const char* kAll[] = {kBookLabel,    kProgress,     kStatusLabel,  kStartButton,
+                                       kUpdateButton, kCancelButton, kExportButton, kProgressTimer};
+
+}  // namespace download
 
 namespace stripe {
 

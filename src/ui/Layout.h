@@ -18,10 +18,11 @@ enum class ControlKind {
   MultiLineEditBox,
   PictureBox,
   Canvas,
-  LinkBox,     // hyperlink box: shows its caption, a click opens its link
-  Timer,       // invisible at run time
-  ListView,    // report style
-  BrowserBox,  // embedded web browser
+  LinkBox,      // hyperlink box: shows its caption, a click opens its link
+  Timer,        // invisible at run time
+  ListView,     // report style
+  BrowserBox,   // embedded web browser
+  ProgressBar,  // how far a long task has come
 };
 
 enum class Align { Left, Centre, Right };

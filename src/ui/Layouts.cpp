@@ -211,6 +211,8 @@ WindowLayout BookWindow() {
       Ctl(K::Button, kAddToShelfButton, kInfoGroup, 24, 488, 72, 24, "放入书架"),
       // Beside the buttons, where the book's last place is offered once it is known.
       Ctl(K::Label, kContinueLabel, kInfoGroup, 308, 492, 196, 16).Hidden().Hand(),
+      // Right of the status, where the row has room.
+      Ctl(K::Label, kDownloadLabel, kInfoGroup, 232, 160, 56, 16, "全本下载").Hand(),
       Ctl(K::Label, "标签8", kInfoGroup, 16, 456, 96, 16, "最近阅读(书签)："),
       Ctl(K::Label, kBookmark, kInfoGroup, 120, 456, 376, 16),
       Ctl(K::Label, "标签2", kInfoGroup, 16, 424, 56, 16, "最新章节："),
@@ -276,6 +278,23 @@ WindowLayout HistoryWindow() {
   return w;
 }
 
+WindowLayout DownloadWindow() {
+  using namespace names::download;
+  // The caption names the book; it is set as the window opens.
+  WindowLayout w = Window(kWindow, 80, 80, 424, 150, "全本下载", false);
+  w.controls = {
+      Ctl(K::Label, kBookLabel, "", 16, 12, 392, 16),
+      Ctl(K::ProgressBar, kProgress, "", 16, 36, 392, 20),
+      Ctl(K::Label, kStatusLabel, "", 16, 64, 392, 16),
+      Ctl(K::Button, kStartButton, "", 16, 96, 88, 24, "开始下载"),
+      Ctl(K::Button, kUpdateButton, "", 112, 96, 88, 24, "更新"),
+      Ctl(K::Button, kCancelButton, "", 208, 96, 88, 24, "取消"),
+      Ctl(K::Button, kExportButton, "", 304, 96, 104, 24, "导出 TXT/EPUB"),
+      Ctl(K::Timer, kProgressTimer, "", 16, 128, 32, 16),
+  };
+  return w;
+}
+
 WindowLayout StripeCanvasWindow() {
   using namespace names::stripe;
   // Never shown: it only lends its canvas to the striped list background.
@@ -288,8 +307,9 @@ WindowLayout StripeCanvasWindow() {
 }  // namespace
 
 const std::vector<WindowLayout>& AllLayouts() {
-  static const std::vector<WindowLayout> layouts = {MainWindow(), BookWindow(), BookshelfWindow(),
-                                                    HistoryWindow(), StripeCanvasWindow()};
+  static const std::vector<WindowLayout> layouts = {MainWindow(),      BookWindow(),
+                                                    BookshelfWindow(), HistoryWindow(),
+                                                    DownloadWindow(),  StripeCanvasWindow()};
   return layouts;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/Skin.h"
 
@@ -156,6 +157,11 @@ class WindowLayer {
   virtual void ScrollBrowser(std::string_view window, std::string_view browser,
                              int tenThousandths) = 0;
 
+  // --- Progress bar ---
+  // How far the task has come: value of maximum (a maximum of 0: under way, how far unknown).
+  virtual void SetProgress(std::string_view window, std::string_view bar, int value,
+                           int maximum) = 0;
+
   // --- Windows ---
   // Not modal. Creates the window from its layout and runs its Created handler; a window
   // already open is restored and brought to the front, nothing created again.
@@ -185,6 +191,14 @@ class WindowLayer {
   // What an apply step shows where the program must not wait for the user.
   virtual void ShowMessage(std::string_view text, int style = kMbOk, std::string_view title = {},
                            std::function<void(int)> answered = {}) = 0;
+  // A dialog that asks where to save a file, over the window, blocking no window; returns at
+  // once. The user picks a folder and a name, and one of the kinds of file offered (filters:
+  // "name (*.ext)", GBK); when the dialog closes, chosen runs on the window thread with the path
+  // (as the file system spells it, UTF-8) and the kind's index, or an empty path when the user
+  // cancelled. suggestedName: the name offered first (GBK).
+  virtual void AskSavePath(std::string_view window, std::string_view caption,
+                           std::string_view suggestedName, const std::vector<std::string>& filters,
+                           std::function<void(const std::string& path, int filter)> chosen) = 0;
   // Shows the address in the default browser; returns at once. Only web addresses
   // (IsWebAddress: http and https) are opened; any other address is ignored.
   virtual void OpenAddress(std::string_view url) = 0;

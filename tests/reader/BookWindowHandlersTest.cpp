@@ -105,8 +105,11 @@ class BookWindowTest : public ::testing::Test {
   std::string FileAddress(const std::string& name) { return "file://" + Cache() + "/" + name; }
   // What a user's action started is applied, and the page it shows has loaded.
   void Settle() {
-    ui_->WaitForWorkers();
-    ui_->ProcessPendingEvents();
+    // The events handled may start work of their own (a place kept, a chapter fetched ahead).
+    do {
+      ui_->WaitForWorkers();
+      ui_->ProcessPendingEvents();
+    } while (ui_->WorkersRunning() > 0);
   }
   void DoubleClick(int row) {
     ASSERT_TRUE(user_->DoubleClick(kBookWindow, ChapterList(), row));

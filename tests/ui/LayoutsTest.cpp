@@ -82,8 +82,9 @@ TEST(Layouts, FindsTheWindowsInOrder) {
     names.push_back(w.name);
     EXPECT_EQ(FindLayout(w.name), &w);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"MainWindow", "BookWindow", "BookshelfWindow",
-                                             "HistoryWindow", "StripeCanvasWindow"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"MainWindow", "BookWindow", "BookshelfWindow",
+                                      "HistoryWindow", "DownloadWindow", "StripeCanvasWindow"}));
   EXPECT_EQ(FindLayout("SettingsWindow"), nullptr);
   EXPECT_EQ(FindLayout(""), nullptr);
 }
@@ -100,9 +101,10 @@ struct WindowRow {
 TEST(Layouts, WindowsHaveTheirPlaceSizeCaptionAndBorder) {
   const WindowRow rows[] = {
       {"MainWindow", 50, 50, 880, 650, "", false, false, 63},
-      {"BookWindow", 50, 50, 757, 586, "", true, false, 46},
+      {"BookWindow", 50, 50, 757, 586, "", true, false, 47},
       {"BookshelfWindow", 50, 50, 779, 468, "书架", false, false, 5},
       {"HistoryWindow", 50, 50, 640, 420, "阅读记录", false, false, 3},
+      {"DownloadWindow", 80, 80, 424, 150, "全本下载", false, false, 8},
       {"StripeCanvasWindow", 50, 50, 26, 71, "", false, true, 1},
   };
   for (const WindowRow& r : rows) {
@@ -304,10 +306,11 @@ TEST(Layouts, HandCursorAndHiddenControlsAreExactlyThoseOfTheTables) {
         "上一页_",   "下一页_",   "最后页_",   "阅读记录_"},
        {"会员信息", "加载中_"}},
       {"BookWindow",
-       {"返回简介1", "上一章1", "下一章1", "更新章节_", "重新下载_", "继续阅读_"},
+       {"返回简介1", "上一章1", "下一章1", "更新章节_", "重新下载_", "继续阅读_", "全本下载_"},
        {"分组框1", "透明标签5", "加载中_", "加载中_1", "继续阅读_"}},
       {"BookshelfWindow", {}, {"图片框1"}},
       {"HistoryWindow", {}, {}},
+      {"DownloadWindow", {}, {}},
       {"StripeCanvasWindow", {}, {}},
   };
   for (const Case& c : cases) {
@@ -482,6 +485,7 @@ const DeclaredNames kDeclaredNames[] = {
     {names::book::kWindow, names::book::kAll},
     {names::shelf::kWindow, names::shelf::kAll},
     {names::history::kWindow, names::history::kAll},
+    {names::download::kWindow, names::download::kAll},
     {names::stripe::kWindow, {}},
 };
 

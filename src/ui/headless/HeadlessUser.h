@@ -76,6 +76,10 @@ class HeadlessUser {
   void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler) {
     fake_.SetMessageBoxHandler(std::move(handler));
   }
+  // The answer of the next save dialog: the path (empty: cancelled) and the kind of file.
+  void AnswerSaveDialog(std::string path, int filter) {
+    fake_.AnswerSaveDialog(std::move(path), filter);
+  }
   // The item chosen in the next pop-up menu.
   void ChooseMenuItem(int index) { fake_.ChooseMenuItem(index); }
   // Answers the messages sent to controls.

@@ -31,6 +31,7 @@ struct HeadlessWindowLayer::Control {
   int selection = -1;
   std::string address;
   BrowserLook look;
+  int progress = 0, progressMaximum = 0;
   std::string notice;      // for the pages shown from now on
   std::string pageNotice;  // the one the page shown carries
   int scroll = 0;
@@ -378,6 +379,47 @@ void HeadlessWindowLayer::SetBrowserNotice(std::string_view window, std::string_
 void HeadlessWindowLayer::ScrollBrowser(std::string_view window, std::string_view browser,
                                         int tenThousandths) {
   Write(window, browser, [&](Control& c) { c.scroll = std::clamp(tenThousandths, 0, 10000); });
+}
+
+void HeadlessWindowLayer::SetProgress(std::string_view window, std::string_view bar, int value,
+                                      int maximum) {
+  Write(window, bar, [&](Control& c) {
+    c.progressMaximum = std::max(maximum, 0);
+    c.progress = std::clamp(value, 0, c.progressMaximum);
+  });
+}
+
+std::pair<int, int> HeadlessWindowLayer::Progress(std::string_view window, std::string_view bar) {
+  return Read(window, bar, std::pair<int, int>{}, [](Control& c) {
+    return std::pair<int, int>{c.progress, c.progressMaximum};
+  });
+}
+
+void HeadlessWindowLayer::AskSavePath(std::string_view window, std::string_view caption,
+                                      std::string_view suggestedName,
+                                      const std::vector<std::string>& filters,
+                                      std::function<void(const std::string&, int)> chosen) {
+  std::lock_guard lock(mu_);
+  saveDialogs_.push_back(
+      {std::string(window), std::string(caption), std::string(suggestedName), filters});
+  std::pair<std::string, int> answer{"", -1};
+  if (!saveAnswers_.empty()) {
+    answer = saveAnswers_.front();
+    saveAnswers_.pop_front();
+  }
+  if (chosen)
+    applies_.push_back(
+        [chosen = std::move(chosen), answer] { chosen(answer.first, answer.second); });
+}
+
+std::vector<SaveDialogRecord> HeadlessWindowLayer::SaveDialogs() {
+  std::lock_guard lock(mu_);
+  return saveDialogs_;
+}
+
+void HeadlessWindowLayer::AnswerSaveDialog(std::string path, int filter) {
+  std::lock_guard lock(mu_);
+  saveAnswers_.emplace_back(std::move(path), filter);
 }
 
 BrowserLook HeadlessWindowLayer::Look(std::string_view window, std::string_view browser) {

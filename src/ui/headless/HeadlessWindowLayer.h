@@ -50,6 +50,14 @@ struct BrowserLook {
   bool operator==(const BrowserLook&) const = default;
 };
 
+// A save dialog as it was shown.
+struct SaveDialogRecord {
+  std::string window;
+  std::string caption;
+  std::string suggestedName;
+  std::vector<std::string> filters;
+};
+
 // A message sent to a control.
 struct SentMessage {
   std::string window;
@@ -124,6 +132,13 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::string BrowserAddress(std::string_view window, std::string_view browser) override;
   // Recorded (PreparedBrowsers); there is no engine to start.
   void PrepareBrowser(std::string_view window, std::string_view browser) override;
+  // Recorded (Progress).
+  void SetProgress(std::string_view window, std::string_view bar, int value, int maximum) override;
+  // Recorded (SaveDialogs); answered by AnswerSaveDialog (none scripted: cancelled), the
+  // answer applied on the window thread like a job's result.
+  void AskSavePath(std::string_view window, std::string_view caption,
+                   std::string_view suggestedName, const std::vector<std::string>& filters,
+                   std::function<void(const std::string&, int)> chosen) override;
   // Recorded (Look, PageNotice, Scroll).
   void SetBrowserLook(std::string_view window, std::string_view browser, int textPercent,
                       bool night) override;
@@ -200,6 +215,9 @@ class HeadlessWindowLayer final : public WindowLayer {
   // A browser box's look; the notice that the page it shows carries (set before its
   // Navigate); how far down that page is scrolled (0 to 10000; 0 when a page is shown).
   BrowserLook Look(std::string_view window, std::string_view browser);
+  // A progress bar's value and maximum.
+  std::pair<int, int> Progress(std::string_view window, std::string_view bar);
+  std::vector<SaveDialogRecord> SaveDialogs();
   std::string PageNotice(std::string_view window, std::string_view browser);
   int Scroll(std::string_view window, std::string_view browser);
 
@@ -249,6 +267,8 @@ class HeadlessWindowLayer final : public WindowLayer {
 
   // --- Scripted answers and records ---
   void AnswerMessageBox(int button);  // queues the answer of the next box
+  // Queues the answer of the next save dialog: the path chosen (empty: cancelled) and the kind.
+  void AnswerSaveDialog(std::string path, int filter);
   // When set, answers every box instead of the queue (it runs while the box is "open").
   void SetMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
   void ChooseMenuItem(int index);  // queues the choice of the next pop-up menu
@@ -302,6 +322,8 @@ class HeadlessWindowLayer final : public WindowLayer {
   std::int64_t nextOrder_ = 0;
   std::int64_t now_ = 0;
   Point mouse_;
+  std::deque<std::pair<std::string, int>> saveAnswers_;
+  std::vector<SaveDialogRecord> saveDialogs_;
   std::deque<int> boxAnswers_;
   std::function<int(const MessageBoxRecord&)> boxHandler_;
   std::vector<MessageBoxRecord> boxes_;

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -630,6 +633,49 @@ void QtWindowLayer::ShowMessage(std::string_view text, int style, std::string_vi
     ShowModelessMessageBox(body, style, caption, [this, answered = std::move(answered)](int a) {
       if (answered && !tearingDown_) answered(a);
     });
+  });
+}
+
+void QtWindowLayer::SetProgress(std::string_view window, std::string_view bar, int value,
+                                int maximum) {
+  gui_.Run([&] {
+    if (auto* b = qobject_cast<QProgressBar*>(Target(window, bar))) {
+      b->setRange(0, std::max(maximum, 0));
+      b->setValue(std::clamp(value, 0, std::max(maximum, 0)));
+    }
+  });
+}
+
+void QtWindowLayer::AskSavePath(std::string_view window, std::string_view caption,
+                                std::string_view suggestedName,
+                                const std::vector<std::string>& filters,
+                                std::function<void(const std::string&, int)> chosen) {
+  QStringList kinds;
+  for (const std::string& f : filters) kinds << FromGbk(f);
+  const QString title = FromGbk(caption);
+  const QString name = FromGbk(suggestedName);
+  gui_.Run([&] {
+    // Over its window, which it blocks (as a window-modal dialog does) while the others go on;
+    // the event loop is not entered here.
+    auto* dialog = new QFileDialog(Target(window, ""), title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(kinds);
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->selectFile(name);
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [this, dialog, kinds, chosen = std::move(chosen)](int result) {
+                       if (!chosen || tearingDown_) return;
+                       const QStringList files = dialog->selectedFiles();
+                       if (result != QDialog::Accepted || files.isEmpty()) {
+                         chosen({}, -1);
+                         return;
+                       }
+                       chosen(QFile::encodeName(files.front()).toStdString(),
+                              static_cast<int>(kinds.indexOf(dialog->selectedNameFilter())));
+                     });
+    dialog->open();
   });
 }
 

@@ -82,6 +82,10 @@ class QtWindowLayer final : public WindowLayer, private ControlEventSink {
                         std::string_view text) override;
   void ScrollBrowser(std::string_view window, std::string_view browser,
                      int tenThousandths) override;
+  void SetProgress(std::string_view window, std::string_view bar, int value, int maximum) override;
+  void AskSavePath(std::string_view window, std::string_view caption,
+                   std::string_view suggestedName, const std::vector<std::string>& filters,
+                   std::function<void(const std::string&, int)> chosen) override;
 
   void LoadWindow(std::string_view window) override;
   void DestroyWindow(std::string_view window) override;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -191,6 +192,14 @@ QWidget* WindowBuilder::MakeWidget(const ControlLayout& layout, QtControl& contr
     }
     case ControlKind::BrowserBox:
       return MakeBrowserBox(control, window, parent);
+    case ControlKind::ProgressBar: {
+      auto* bar = new QProgressBar(parent);
+      bar->setRange(0, 0);
+      bar->setValue(0);
+      bar->setTextVisible(true);
+      bar->setAccessibleName(FromGbk(layout.name));
+      return bar;
+    }
     case ControlKind::Timer:
       break;
   }

@@ -70,6 +70,7 @@ const std::map<ControlKind, const char*> kClassOfKind = {
     {ControlKind::LinkBox, "QLabel"},
     {ControlKind::ListView, "QTreeWidget"},
     {ControlKind::BrowserBox, "QWidget"},  // the engine's view comes inside with the first page
+    {ControlKind::ProgressBar, "QProgressBar"},
 };
 
 const std::map<std::string, QSize> kPictureSizes = {
