@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMetaObject>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QWidget>
 
@@ -10,8 +12,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <vector>
 
 // QtGui's own setter of the context that every OpenGL context shares with (qopenglcontext.cpp).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -51,14 +56,31 @@ CreateBrowserBoxFunction LoadModule() {
   return nullptr;
 }
 
-// The module's load, started by the first box (GUI thread).
+// The module's load, started when a box first prepares or shows a page (GUI thread).
 std::shared_future<CreateBrowserBoxFunction> factory;
 
-// The module, loading on its own thread from the first call on. GUI thread.
+// What the load's end is told to, on the GUI thread: the boxes waiting to make their view.
+std::vector<std::function<void()>> whenLoaded;
+
+// The module, loading on its own thread from the first call on; once it is in, what waits in
+// whenLoaded runs on the GUI thread. The loader holds the dynamic linker's lock for most of
+// its time: a window thread that loaded or looked up anything meanwhile would wait for it, so
+// the load starts only once the window has drawn what the user asked for. GUI thread.
 std::shared_future<CreateBrowserBoxFunction> Factory() {
   if (!factory.valid()) {
     PlaceShareContext();
-    factory = std::async(std::launch::async, LoadModule).share();
+    factory = std::async(std::launch::async, [] {
+                CreateBrowserBoxFunction create = LoadModule();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [] {
+                      std::vector<std::function<void()>> waiting;
+                      waiting.swap(whenLoaded);
+                      for (auto& w : waiting) w();
+                    },
+                    Qt::QueuedConnection);
+                return create;
+              }).share();
   }
   return factory;
 }
@@ -86,7 +108,7 @@ bool EngineMayStart() {
 class LazyBrowserBox final : public QWidget, public BrowserBox {
  public:
   LazyBrowserBox(QWidget* parent, BrowserEvents events)
-      : QWidget(parent), events_(std::move(events)), factory_(Factory()) {
+      : QWidget(parent), events_(std::move(events)) {
     setFocusPolicy(Qt::StrongFocus);
   }
 
@@ -95,7 +117,18 @@ class LazyBrowserBox final : public QWidget, public BrowserBox {
     if (BrowserBox* view = View()) view->Navigate(url);
   }
   QUrl Address() const override { return view_ ? view_->Address() : QUrl(); }
-  void Prepare() override { View(); }
+  // Starts the module's load and makes the view once it is in, without waiting for it here.
+  void Prepare() override {
+    if (view_ || tried_) return;
+    const std::shared_future<CreateBrowserBoxFunction> f = Factory();
+    if (f.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      View();
+      return;
+    }
+    whenLoaded.push_back([self = QPointer<LazyBrowserBox>(this)] {
+      if (self) self->View();
+    });
+  }
   // Kept for the view until it exists.
   void SetLook(const PageLook& look) override {
     look_ = look;
@@ -115,7 +148,8 @@ class LazyBrowserBox final : public QWidget, public BrowserBox {
   BrowserBox* View() {
     if (view_ || tried_) return view_;
     tried_ = true;
-    CreateBrowserBoxFunction create = factory_.get();
+    // A page asked for before the module is in waits for it: the user asked for it.
+    CreateBrowserBoxFunction create = Factory().get();
     if (!create || !EngineMayStart()) return nullptr;
     view_ = create(this, std::move(events_));
     view_->SetLook(look_);
@@ -129,7 +163,6 @@ class LazyBrowserBox final : public QWidget, public BrowserBox {
 
   BrowserEvents events_;
   PageLook look_;
-  std::shared_future<CreateBrowserBoxFunction> factory_;
   BrowserBox* view_ = nullptr;  // a child widget
   bool tried_ = false;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The browser box as the layer makes it: a plain widget at once, the engine's view inside it
-// on the first navigation or when it is asked to prepare. The engine's module starts loading on a
-// thread of its own when the first box is made, so that neither its loading nor the engine's start
-// holds up the window that is opening.
+// on the first navigation or once it is asked to prepare. The engine's module loads on a thread
+// of its own from the first box that prepares (after its window has drawn what it was given) or
+// shows a page, so that neither its loading nor the engine's start holds up the window that is
+// opening.
 
 #include "ui/qt/BrowserBox.h"
 

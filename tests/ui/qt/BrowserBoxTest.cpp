@@ -61,7 +61,6 @@ class BrowserBoxTest : public ::testing::Test {
 };
 
 TEST_F(BrowserBoxTest, TheEngineComesWithTheFirstPage) {
-  ASSERT_TRUE(Spin([] { return qt::BrowserModuleLoaded(); })) << "the module loads meanwhile";
   EXPECT_EQ(View(), nullptr) << "no engine view before a page is shown";
   EXPECT_EQ(Address(), "");
   Show("1.shtml", "<html><title>one</title><body>one</body></html>");

@@ -247,15 +247,19 @@ TEST_F(QtWindowLayerTest, TypedTextThatGbkCannotWriteIsTold) {
   EXPECT_TRUE(ui.TextFitsGbk(kMain, G("编辑框1")));
 }
 
-TEST_F(QtWindowLayerTest, BrowserEngineStartsOnlyWithTheBookWindow) {
+TEST_F(QtWindowLayerTest, BrowserEngineStartsOnlyWhenTheBookWindowPreparesIt) {
   if (qt::BrowserModuleLoaded()) GTEST_SKIP() << "an earlier test in this process loaded it";
-  for (const char* window : {"MainWindow", "BookshelfWindow", "StripeCanvasWindow"}) {
+  for (const char* window : {"MainWindow", "BookshelfWindow", "StripeCanvasWindow", kBook}) {
     ui.LoadWindow(window);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(qt::BrowserModuleLoaded()) << window;
   }
-  // It loads beside the opening book window, not in its way.
-  ui.LoadWindow(kBook);
+  // Once the book window has drawn what it was given: beside the window, not in its way.
+  ui.PrepareBrowser(kBook, G("超文本浏览框1"));
   EXPECT_TRUE(PumpUntil([] { return qt::BrowserModuleLoaded(); }));
+  QWidget* box = ui.Widget(kBook, G("超文本浏览框1"));
+  EXPECT_TRUE(PumpUntil([&] { return box->findChild<QWidget*>() != nullptr; }))
+      << "the view is made once the module is in";
 }
 
 QByteArray Encoded(const char* format, QSize size) {
