@@ -61,6 +61,10 @@ inline const std::string& DownloadLabel() { return text::Gbk(ui::names::book::kD
 inline const std::string& OfflineNotice() {
   return text::Gbk("离线：网站无法连接，显示的是已保存的章节");
 }
+// At the top of a chapter page the site sent whole but in a markup the reader no longer knows.
+inline const std::string& SiteChangedNotice() {
+  return text::Gbk("网站页面格式已变化，暂时无法读取");
+}
 
 // Virtual-key codes of the keys bound inside the page.
 inline constexpr int kKeyLeft = 0x25;

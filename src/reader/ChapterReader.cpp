@@ -23,6 +23,7 @@ struct BookWindow::ChapterPageResult {
   std::string path;      // the page file, as the file system spells it
   bool written = false;  // the page was fetched and written now
   bool offline = false;  // the site could not be reached: the page kept from before
+  bool changed = false;  // the site sent the page whole, in a markup the reader does not know
 };
 
 namespace {
@@ -43,11 +44,12 @@ BookWindow::ChapterPageResult FetchChapterPage(const ChapterFetch& f) {
   const std::string path = f.folder + "/" + f.fileName;
   const net::FetchedPage chapter = net::FetchSitePage(f.address);
   if (chapter.failed && ::access(path.c_str(), R_OK) == 0) return {f.title, path, false, true};
+  const bool changed = !chapter.failed && ChapterPageLooksChanged(chapter.text);
   const std::string text = CleanChapterText(chapter.text);
   const std::string filled = FillTemplate(net::FetchPage(f.templateAddress), f.title, text);
   // A failed write shows as the engine's error.
   const bool written = WriteCacheFile(f.folder, f.fileName, filled);
-  return {f.title, path, written && !chapter.failed, false};
+  return {f.title, path, written && !chapter.failed && !changed, false, changed};
 }
 
 }  // namespace
@@ -78,14 +80,15 @@ void BookWindow::ShowChapter(const std::string& address, const std::string& name
   prefetch_.reset();
   if (ahead.valid() && ahead.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
       ahead.get()) {
-    ApplyChapterPage(move, {title, fetch.folder + "/" + fetch.fileName, true, false});
+    ApplyChapterPage(move, {title, fetch.folder + "/" + fetch.fileName, true, false, false});
     return;
   }
   ui::RunJob(
       ui,
       [fetch = std::move(fetch), ahead] {
         if (ahead.valid() && ahead.get())
-          return ChapterPageResult{fetch.title, fetch.folder + "/" + fetch.fileName, true, false};
+          return ChapterPageResult{fetch.title, fetch.folder + "/" + fetch.fileName, true, false,
+                                   false};
         return FetchChapterPage(fetch);
       },
       [self = shared_from_this(), move](const ChapterPageResult& r) {
@@ -97,7 +100,10 @@ void BookWindow::ApplyChapterPage(std::uint64_t move, const ChapterPageResult& r
   if (move != chapterMove_) return;
   ui::WindowLayer& ui = ctx_.ui;
   ui.SetText(kBookWindow, ReaderGroup(), r.title);
-  ui.SetBrowserNotice(kBookWindow, Browser(), r.offline ? OfflineNotice() : std::string());
+  ui.SetBrowserNotice(kBookWindow, Browser(),
+                      r.changed   ? SiteChangedNotice()
+                      : r.offline ? OfflineNotice()
+                                  : std::string());
   loading_ = asked_;
   ui.Navigate(kBookWindow, Browser(), r.path);
   ui.Focus(kBookWindow, Browser());

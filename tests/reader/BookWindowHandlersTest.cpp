@@ -931,6 +931,27 @@ TEST_F(ReadingMemoryTest, TheLookIsKeptAndGivenToEveryPage) {
   EXPECT_EQ(ui_->Look(kBookWindow, Browser()), (ui::BrowserLook{90, false}));
 }
 
+// A chapter page that comes whole in a markup the reader does not know says so at its top.
+TEST_F(BookWindowTest, AChapterPageInAMarkupTheReaderDoesNotKnowSaysSo) {
+  Start();
+  const demo::Book& b = Book(7);
+  Open(b);
+  DoubleClick(0);
+  EXPECT_EQ(ui_->PageNotice(kBookWindow, Browser()), "");
+  // The site, at the same address, now sends its pages in another markup.
+  const int port = site_->SitePort();
+  site_->Stop();
+  demo::DemoSiteOptions changed;
+  changed.sitePort = port;
+  changed.changedMarkup = true;
+  auto redesigned = std::make_unique<demo::DemoSite>(changed);
+  ASSERT_TRUE(redesigned->Start()) << redesigned->Error();
+  DoubleClick(5);  // not the chapter fetched ahead
+  EXPECT_EQ(Address(), FileAddress(ChapterName(b, 6)));
+  EXPECT_EQ(ui_->PageNotice(kBookWindow, Browser()), SiteChangedNotice());
+  site_ = std::move(redesigned);
+}
+
 TEST(ReadingRules, WhenAChapterShownMovesThePlace) {
   const std::optional<ReadingPosition> none;
   const std::optional<ReadingPosition> atFive = ReadingPosition{"6.shtml", "t", 5, 100};
