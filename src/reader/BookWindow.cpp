@@ -44,6 +44,10 @@ void BookWindow::Created() {
   lookChanged_ = false;
   MakePrivateFolder(cacheFolder_);  // a failure shows when a chapter cannot be written
   if (hooks_.stripeChapterList) hooks_.stripeChapterList();
+  // The two labels that lead elsewhere read as links.
+  constexpr ui::Colour kLinkBlue = 0xCC0000;  // 0xBBGGRR
+  ctx_.ui.SetTextColour(kBookWindow, DownloadLabel(), kLinkBlue);
+  ctx_.ui.SetTextColour(kBookWindow, ContinueLabel(), kLinkBlue);
   ctx_.ui.SetVisible(kBookWindow, InfoLoading(), true);
   LoadBookInfo();
   LoadMemory();
