@@ -8,6 +8,7 @@
 
 #include "ListNames.h"
 #include "Output.h"
+#include "WholeBook.h"
 #include "catalog/CatalogHandlers.h"
 #include "catalog/ListParsers.h"
 #include "net/FetchResult.h"
@@ -23,7 +24,7 @@ namespace {
 using catalog::ListKind;
 using text::GbkToUtf8;
 
-Outcome Fail(int code, std::string error) { return {code, {}, std::move(error), {}}; }
+Outcome Fail(int code, std::string error) { return {code, {}, std::move(error), {}, {}}; }
 
 // --- What the site's answers mean ---
 
@@ -90,7 +91,7 @@ Outcome ReadList(const Invocation& inv, const std::string& url, ListKind kind) {
     return Fail(kNotFound,
                 "page " + std::to_string(inv.page) + " is past the last page, " + page.last);
   }
-  Outcome o{kOk, Printed(inv, {}), {}, {}};
+  Outcome o{kOk, Printed(inv, {}), {}, {}, {}};
   if (page.rows.empty()) {
     if (ListLooksChanged(kind, fetched.text)) return Changed(url);
     // The site's own word on why there is no list (searching too often, say).
@@ -116,7 +117,7 @@ Outcome Lists(const Invocation& inv) {
     const bool ranking = n.label->loader == catalog::Loader::Ranking;
     rows.push_back({{"name", n.name}, {"alias", n.alias}, {"kind", ranking ? "ranking" : "list"}});
   }
-  return {kOk, Printed(inv, rows), {}, {}};
+  return {kOk, Printed(inv, rows), {}, {}, {}};
 }
 
 Outcome List(const Invocation& inv, const core::Settings& settings) {
@@ -189,7 +190,7 @@ Outcome Info(const Invocation& inv, const core::Settings& settings) {
       {"chapter_list", GbkToUtf8(i.chapterListUrl)},
       {"introduction", PlainText(GbkToUtf8(i.introduction))},
   };
-  return {kOk, inv.json ? JsonObject(record) + "\n" : FieldTable(record), {}, {}};
+  return {kOk, inv.json ? JsonObject(record) + "\n" : FieldTable(record), {}, {}, {}};
 }
 
 // The book page and its chapter list read, or the outcome that ends the command.
@@ -224,7 +225,7 @@ Outcome Chapters(const Invocation& inv, const core::Settings& settings) {
                        {"file", GbkToUtf8(rows[i].address)},
                        {"title", GbkToUtf8(rows[i].title)}});
   }
-  return {kOk, Printed(inv, records), {}, {}};
+  return {kOk, Printed(inv, records), {}, {}, {}};
 }
 
 // The row of the chapter asked for, by its number from 1 or its file name; -1 for none.
@@ -262,18 +263,18 @@ Outcome Read(const Invocation& inv, const core::Settings& settings) {
   const std::string text = PlainText(GbkToUtf8(reader::CleanChapterText(fetched.text)));
   if (text.empty() && !CameWhole(fetched.text)) return CutShort(url);
   const std::string title = GbkToUtf8(row.title);
-  if (!inv.json) return {kOk, title + "\n\n" + text + "\n", {}, {}};
+  if (!inv.json) return {kOk, title + "\n\n" + text + "\n", {}, {}, {}};
   const Record record = {{"book_id", id},
                          {"number", std::to_string(index + 1), true},
                          {"file", GbkToUtf8(row.address)},
                          {"title", title},
                          {"text", text}};
-  return {kOk, JsonObject(record) + "\n", {}, {}};
+  return {kOk, JsonObject(record) + "\n", {}, {}, {}};
 }
 
 }  // namespace
 
-Outcome Run(const Invocation& inv, const core::Settings& settings) {
+Outcome Run(const Invocation& inv, const core::Settings& settings, const Live& live) {
   switch (inv.command) {
     case Command::kLists:
       return Lists(inv);
@@ -288,9 +289,9 @@ Outcome Run(const Invocation& inv, const core::Settings& settings) {
     case Command::kRead:
       return Read(inv, settings);
     case Command::kDownload:
-      return Fail(kUsage, "download is not available in this build");
+      return DownloadBook(inv, settings, live);
     case Command::kExport:
-      return Fail(kUsage, "export is not available in this build");
+      return ExportBook(inv, settings, live);
   }
   return Fail(kUsage, "no such command");
 }

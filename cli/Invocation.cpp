@@ -43,7 +43,9 @@ const std::vector<ValueOption>& ValueOptions() {
       {"--page", {Command::kList, Command::kSearch}},
       {"--title", {Command::kSearch}},
       {"--author", {Command::kSearch}},
+      {"--pause", {Command::kDownload}},
       {"--format", {Command::kExport}},
+      {"--encoding", {Command::kExport}},
       {"--output", {Command::kExport}},
   };
   return options;
@@ -141,6 +143,11 @@ Invocation WithOptions(Invocation inv, const Given& given, std::string_view comm
     if (!page) return Refuse("--page needs a page number from 1, not '" + *v + "'");
     inv.page = static_cast<int>(*page);
   }
+  if (const std::string* v = Find(given, "--pause")) {
+    const std::optional<long> ms = WholeNumber(*v, 0, 60000);
+    if (!ms) return Refuse("--pause needs milliseconds from 0 to 60000, not '" + *v + "'");
+    inv.pauseMs = static_cast<int>(*ms);
+  }
   if (inv.command == Command::kSearch) {
     const std::string* title = Find(given, "--title");
     const std::string* author = Find(given, "--author");
@@ -158,6 +165,13 @@ Invocation WithOptions(Invocation inv, const Given& given, std::string_view comm
       return Refuse("export needs --format txt or --format epub");
     }
     if (!output || output->empty()) return Refuse("export needs -o FILE");
+    if (const std::string* encoding = Find(given, "--encoding")) {
+      if (*format != "txt") return Refuse("--encoding goes with --format txt");
+      if (*encoding != "utf8" && *encoding != "gbk") {
+        return Refuse("--encoding needs utf8 or gbk, not '" + *encoding + "'");
+      }
+      inv.encoding = *encoding;
+    }
     inv.format = *format;
     inv.outputFile = *output;
   }
@@ -241,28 +255,42 @@ std::string HelpText() {
          "  chapters BOOKID              a book's chapters\n"
          "  read BOOKID CHAPTER          a chapter's text; CHAPTER is its number (from 1) or\n"
          "                               its file name\n"
-         "  download BOOKID              every chapter into the reader's cache folder\n"
-         "  export BOOKID --format txt|epub -o FILE   the book as one file\n"
+         "  download BOOKID [--pause MS] every chapter into the reader's cache folder, the\n"
+         "                               state kept in the reader's library; run it again to\n"
+         "                               go on where it stopped or to fetch what is new\n"
+         "  export BOOKID --format txt|epub [--encoding utf8|gbk] -o FILE\n"
+         "                               a downloaded book as one file (a TXT is UTF-8 unless\n"
+         "                               --encoding gbk)\n"
          "\n"
          "Options:\n"
          "      --json           JSON instead of tab-separated lines\n"
          "      --site URL       the novel site's address (default: ZORVIK_SITE_BASE, or\n"
          "                       the reader's own)\n"
          "      --timeout SECS   give up on the site after SECS seconds (default 120)\n"
+         "      --pause MS       download: wait MS milliseconds between one request and the\n"
+         "                       next on each of its two lines (default:\n"
+         "                       ZORVIK_DOWNLOAD_PAUSE_MS, or 300)\n"
          "  -h, --help           print this help and exit\n"
          "      --version        print the version and exit\n"
          "\n"
          "Tables are UTF-8, one line per row after a header line, cells separated by tabs;\n"
          "a backslash, tab or line break inside a cell is written \\\\, \\t or \\n. A search\n"
-         "that finds nothing prints nothing ([] with --json).\n"
+         "that finds nothing prints nothing ([] with --json). download prints one line: the\n"
+         "chapters in the cache folder, of how many, and how many are missing; its progress\n"
+         "goes to standard error when that is a terminal. Ctrl-C stops it; what it fetched is\n"
+         "kept. export lists the chapters it lacks on standard error.\n"
          "\n"
          "Exit status:\n"
-         "  0  done\n"
-         "  1  wrong command line, or a command this build does not have\n"
+         "  0  done (download: every chapter is in the cache folder)\n"
+         "  1  wrong command line\n"
          "  2  the site could not be reached, did not answer, or cut its answer short\n"
+         "     (download: paused; run it again to go on)\n"
          "  3  the site's pages have changed: the program cannot read them\n"
-         "  4  no such book, chapter or page\n"
+         "  4  no such book, chapter or page (export: the book was not downloaded)\n"
          "  5  the output or a file could not be written\n"
+         "  6  download: some chapters are missing after their tries (run it again to\n"
+         "     try them again; an export says where they are missing)\n"
+         "  130  interrupted by Ctrl-C (SIGINT; 143 for SIGTERM): what was fetched is kept\n"
          "\n"
          "See zorvik-cli(1).\n";
 }

@@ -24,7 +24,9 @@ struct Invocation {
   int page = 1;                   // --page (list, search)
   bool byAuthor = false;          // search: --author, not --title
   std::string key;                // search: the key, UTF-8
+  std::optional<int> pauseMs;     // download: --pause, milliseconds; none: the settings'
   std::string format;             // export: "txt" or "epub"
+  std::string encoding = "utf8";  // export: --encoding of a TXT, "utf8" or "gbk"
   std::string outputFile;         // export: -o
 };
 

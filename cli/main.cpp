@@ -48,10 +48,18 @@ int main(int argc, char** argv) {
     const auto limit = std::chrono::milliseconds(static_cast<long long>(*inv.timeout * 1000));
     net::SetTimeLimits(limit, limit, limit);
   }
-  const cli::Outcome outcome = cli::Run(inv, settings);
-  if (!outcome.note.empty() && ::isatty(STDERR_FILENO)) {
-    std::fprintf(stderr, "%s\n", outcome.note.c_str());
+  const bool terminal = ::isatty(STDERR_FILENO);
+  cli::Live live;
+  // Progress only for a person: on a terminal, one line rewritten in place.
+  if (terminal) {
+    live.status = [](const std::string& line) {
+      std::fprintf(stderr, "\r%s\033[K", line.c_str());
+      std::fflush(stderr);
+    };
   }
+  const cli::Outcome outcome = cli::Run(inv, settings, live);
+  if (!outcome.note.empty() && terminal) std::fprintf(stderr, "%s\n", outcome.note.c_str());
+  for (const std::string& warning : outcome.warnings) SayError(warning);
   if (!Print(outcome.out)) {
     SayError("cannot write the output");
     return cli::kLocal;

@@ -116,9 +116,13 @@ library::HistoryHooks Library::History() {
 }
 
 reader::DownloadKeeping Library::Downloads() {
+  return DownloadKeepingOn([this] { return Get(); });
+}
+
+reader::DownloadKeeping DownloadKeepingOn(std::function<library::LocalLibrary*()> libraryNow) {
   reader::DownloadKeeping k;
-  k.load = [this](const std::string& id) -> std::optional<reader::DownloadRecord> {
-    library::LocalLibrary* l = Get();
+  k.load = [libraryNow](const std::string& id) -> std::optional<reader::DownloadRecord> {
+    library::LocalLibrary* l = libraryNow();
     if (!l) return std::nullopt;
     std::optional<library::Download> d = l->DownloadOf(id);
     if (!d) return std::nullopt;
@@ -131,8 +135,8 @@ reader::DownloadKeeping Library::Downloads() {
     }
     return r;
   };
-  k.save = [this](const reader::DownloadRecord& r) {
-    library::LocalLibrary* l = Get();
+  k.save = [libraryNow](const reader::DownloadRecord& r) {
+    library::LocalLibrary* l = libraryNow();
     if (!l) return;
     library::Download d{r.book.id,     r.book.title, r.book.author,
                         r.listAddress, {},           static_cast<std::int64_t>(std::time(nullptr))};

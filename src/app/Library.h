@@ -2,6 +2,7 @@
 // The program's local library as the features see it: opened off the window thread as the
 // program starts, a file that cannot be used said once, and the reader's memory on top of it.
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -11,6 +12,11 @@
 #include "ui/WindowLayer.h"
 
 namespace zorvik::app {
+
+// Where whole-book downloads keep their state: on the library that `libraryNow` gives at each
+// call (nullptr: nothing is loaded or kept). Needs no window layer; the command-line companion
+// keeps its downloads with it, in the reader's own file.
+reader::DownloadKeeping DownloadKeepingOn(std::function<library::LocalLibrary*()> libraryNow);
 
 class Library {
  public:

@@ -33,6 +33,19 @@ TEST(Invocation, CommandsWithTheirArgumentsAndOptions) {
   EXPECT_EQ(i.command, Command::kExport);
   EXPECT_EQ(i.format, "epub");
   EXPECT_EQ(i.outputFile, "a.epub");
+  EXPECT_EQ(i.encoding, "utf8");
+
+  i = Read({"export", "1001", "--format=txt", "--encoding", "gbk", "--output", "a.txt"});
+  EXPECT_EQ(i.action, Invocation::Action::kRun) << i.error;
+  EXPECT_EQ(i.format, "txt");
+  EXPECT_EQ(i.encoding, "gbk");
+  EXPECT_EQ(i.outputFile, "a.txt");
+
+  i = Read({"download", "1001"});
+  EXPECT_EQ(i.command, Command::kDownload);
+  EXPECT_FALSE(i.pauseMs) << "the settings' pause";
+  EXPECT_EQ(Read({"download", "1001", "--pause", "0"}).pauseMs, 0);
+  EXPECT_EQ(Read({"--pause=60000", "download", "1001"}).pauseMs, 60000);
 
   // After "--" a dash starts an argument.
   i = Read({"read", "--", "1001", "-x.shtml"});
@@ -76,6 +89,19 @@ TEST(Invocation, RefusalsSayWhatIsWrong) {
       {{"export", "1", "-o", "f"}, "export needs --format txt or --format epub"},
       {{"export", "1", "--format", "pdf", "-o", "f"}, "export needs --format txt or --format epub"},
       {{"export", "1", "--format", "txt"}, "export needs -o FILE"},
+      {{"export", "1", "--format", "epub", "--encoding", "gbk", "-o", "f"},
+       "--encoding goes with --format txt"},
+      {{"export", "1", "--format", "txt", "--encoding", "latin1", "-o", "f"},
+       "--encoding needs utf8 or gbk, not 'latin1'"},
+      {{"export", "x", "--format", "txt", "-o", "f"}, "a book's id is a number, not 'x'"},
+      {{"download"}, "'download' takes BOOKID"},
+      {{"download", "1", "--pause", "-1"}, "--pause needs milliseconds from 0 to 60000, not '-1'"},
+      {{"download", "1", "--pause", "60001"},
+       "--pause needs milliseconds from 0 to 60000, not '60001'"},
+      {{"download", "1", "--pause", "1.5"},
+       "--pause needs milliseconds from 0 to 60000, not '1.5'"},
+      {{"info", "1", "--pause", "0"}, "option '--pause' does not go with 'info'"},
+      {{"download", "1", "--format", "txt"}, "option '--format' does not go with 'download'"},
   };
   for (const auto& c : cases) {
     const Invocation i = Read(c.args);

@@ -1,106 +1,28 @@
 // zorvik-cli run as a child process against the demo site on loopback, its output held against
 // what the demo site's catalogue says, and its exit codes for each way a command can end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Catalogue.h"
+#include "Child.h"
 #include "DemoSite.h"
 #include "ListPages.h"
 #include "text/Gbk.h"
 #include "text/Text.h"
 
-extern char** environ;
-
 namespace zorvik::cli {
 namespace {
 
-namespace fs = std::filesystem;
+using test::NothingListens;
+using test::Ran;
+using test::RunProgram;
 using text::GbkToUtf8;
-
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A folder of the test's own for the program's data (its cookie file) and output.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "zorvik-cli-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// The program with these arguments and extra environment; its output into files, read once it
-// has ended. stdoutFile: where standard output goes instead (e.g. /dev/full).
-Ran RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-               const std::string& stdoutFile = {}) {
-  static Scratch scratch;
-  std::vector<std::string> all = {ZORVIK_CLI_PROGRAM};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings = {"XDG_DATA_HOME=" + scratch.Path().string()};
-  for (char** e = environ; *e; ++e) {
-    const std::string_view v = *e;
-    if (!v.starts_with("XDG_DATA_HOME=") && !v.starts_with("ZORVIK_")) envStrings.emplace_back(v);
-  }
-  envStrings.insert(envStrings.end(), env.begin(), env.end());
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const fs::path out = scratch.Path() / "stdout", err = scratch.Path() / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-                                   stdoutFile.empty() ? out.c_str() : stdoutFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  Ran run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = stdoutFile.empty() ? ReadFile(out) : "";
-  run.err = ReadFile(err);
-  return run;
-}
 
 // The tab-separated lines of a table, header first.
 std::vector<std::vector<std::string>> Cells(const std::string& table) {
@@ -122,19 +44,6 @@ boost::property_tree::ptree Json(const std::string& text) {
   std::istringstream in(text);
   boost::property_tree::read_json(in, tree);
   return tree;
-}
-
-// An address on loopback where nothing listens: a port the system gave out and took back.
-std::string NothingListens() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(s);
-  return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
 }
 
 class CliProgramTest : public ::testing::Test {
@@ -318,7 +227,10 @@ TEST_F(CliProgramTest, ExitCodesForEveryEnding) {
       {"an unknown command", {"--site", site, "bogus"}, 1, "unknown command 'bogus'"},
       {"an unknown list", {"--site", site, "list", "moon"}, 1, "there is no list 'moon'"},
       {"a book id that is no number", {"--site", site, "info", "x"}, 1, "is a number"},
-      {"download in this build", {"--site", site, "download", book}, 1, "not available"},
+      {"a download's pause that is no number",
+       {"--site", site, "download", book, "--pause", "x"},
+       1,
+       "--pause needs milliseconds"},
       {"nothing listens", {"--site", NothingListens(), "list", "latest"}, 2, "no answer from"},
       {"a site that never answers",
        {"--site", silent.SiteBase(), "--timeout", "0.3", "info", book},
@@ -372,7 +284,8 @@ TEST_F(CliProgramTest, TheSiteFromTheEnvironmentHelpVersionAndAFullOutput) {
   const Ran help = RunProgram({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: zorvik-cli ")) << help.out;
-  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
+  for (const char* code :
+       {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  ", "  130  "})
     EXPECT_NE(help.out.find(code), std::string::npos) << code;
   EXPECT_EQ(RunProgram({"--version"}).out, "zorvik-cli (Zorvik Reader) 1.0\n");
 
