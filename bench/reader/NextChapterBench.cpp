@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BookWindowBench.h"
 #include "Catalogue.h"
 #include "DemoSite.h"
 #include "net/Fetch.h"
@@ -32,26 +33,12 @@ namespace {
 
 using namespace zorvik;
 using namespace zorvik::reader::names;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
+using bench::Spin;
 
 constexpr int kSiteDelayMs = 200;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
-bool Spin(const std::function<bool()>& done, int ms = 30000) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-  return true;
-}
 
 demo::DemoSiteOptions Slow() {
   demo::DemoSiteOptions o;
@@ -66,7 +53,7 @@ struct Bench {
   core::ProgramState state;
   std::unique_ptr<ui::qt::QtWindowLayer> ui;
   std::unique_ptr<core::Context> ctx;
-  std::unique_ptr<QWebEngineView> bareView;
+  bench::BareEngine bareEngine;  // the engine on its own, for the floor
 
   Bench() {
     char pattern[] = "/tmp/zorvik-next-bench-XXXXXX";
@@ -97,21 +84,6 @@ struct Bench {
     QWebEngineView* v = View();
     return v && !v->page()->isLoading() &&
            v->url() == QUrl::fromLocalFile(QString::fromStdString(ChapterFile(b, n)));
-  }
-  double BareEngineLoad(const std::string& file) {
-    if (!bareView) {
-      bareView = std::make_unique<QWebEngineView>();
-      bareView->resize(499, 502);
-      bareView->show();
-    }
-    bool done = false;
-    auto c = QObject::connect(bareView.get(), &QWebEngineView::loadFinished, [&] { done = true; });
-    const Clock::time_point t0 = Clock::now();
-    bareView->setUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
-    Spin([&] { return done; });
-    const double ms = Ms(Clock::now() - t0);
-    QObject::disconnect(c);
-    return ms;
   }
 };
 
@@ -150,7 +122,7 @@ void NextChapterFetchedAhead(benchmark::State& state) {
     const double ms = Ms(Clock::now() - t0);
     state.SetIterationTime(ms / 1000);
     shown.push_back(ms);
-    floor.push_back(b.BareEngineLoad(b.ChapterFile(book, n)));
+    floor.push_back(b.bareEngine.Load(b.ChapterFile(book, n)));
   }
   state.counters["median_ms"] = Median(shown);
   state.counters["median_floor_ms"] = Median(floor);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "BookWindowBench.h"
 #include "Catalogue.h"
 #include "DemoSite.h"
 #include "net/Fetch.h"
@@ -35,26 +36,10 @@ namespace {
 
 using namespace zorvik;
 using namespace zorvik::reader::names;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// The middle value: on a machine shared with other work, steadier than the mean.
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
-// Turns the event loop until done(): a page load needs many quick turns.
-bool Spin(const std::function<bool()>& done, int ms = 30000) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-  return true;
-}
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
+using bench::Spin;
 
 // Notes the first moment a widget gets an event of a kind: the information's loading sign
 // hidden (the information is all in), the information group's first paint.
@@ -85,7 +70,7 @@ struct Bench {
   std::unique_ptr<core::Context> ctx;
   int loads = 0;
   Clock::time_point loadedAt{};
-  std::unique_ptr<QWebEngineView> bareView;  // the engine on its own, for the floor
+  bench::BareEngine bareEngine;  // the engine on its own, for the floor
 
   Bench() {
     char pattern[] = "/tmp/zorvik-reader-bench-XXXXXX";
@@ -168,22 +153,6 @@ struct Bench {
     benchmark::DoNotOptimize(net::FetchPage(site.ServiceBase() + "/ad/pagewisp/pagewisp.html"));
     return Ms(Clock::now() - t0);
   }
-  // The engine alone loading the same file, in a view of the same size.
-  double BareEngineLoad(const std::string& file) {
-    if (!bareView) {
-      bareView = std::make_unique<QWebEngineView>();
-      bareView->resize(499, 502);
-      bareView->show();
-    }
-    bool done = false;
-    auto c = QObject::connect(bareView.get(), &QWebEngineView::loadFinished, [&] { done = true; });
-    const Clock::time_point t0 = Clock::now();
-    bareView->setUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
-    Spin([&] { return done; });
-    const double ms = Ms(Clock::now() - t0);
-    QObject::disconnect(c);
-    return ms;
-  }
   std::string ChapterFile(const demo::Book& b, int n) const {
     return (data / "zorvik" / (std::to_string(demo::Catalogue::ChapterId(b, n)) + ".shtml"))
         .string();
@@ -241,7 +210,7 @@ void ChapterShown(benchmark::State& state) {
     state.SetIterationTime(ms / 1000);
     shown.push_back(ms);
     fetches.push_back(b.BareChapterFetches(book, n));
-    engine.push_back(b.BareEngineLoad(b.ChapterFile(book, n)));
+    engine.push_back(b.bareEngine.Load(b.ChapterFile(book, n)));
     floor.push_back(fetches.back() + engine.back() + 5);
   }
   state.counters["median_ms"] = Median(shown);
