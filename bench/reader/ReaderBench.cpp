@@ -126,8 +126,9 @@ struct Bench {
     return Ms(Clock::now() - t0);
   }
 
-  // The page loads, counted in place of the reader's own DocumentComplete handler (which only
-  // marks the page's keys as ready).
+  // The page loads, counted in place of the reader's own DocumentComplete handler: with it
+  // goes the chapter fetched ahead, so each chapter here is fetched as it is asked for (the
+  // fetched-ahead chapter is NextChapterBench's).
   void CountLoads() {
     ui->On(kBookWindow, Browser(), ui::EventKind::DocumentComplete, [this](const ui::Event&) {
       loadedAt = Clock::now();
