@@ -24,8 +24,6 @@ namespace {
 using catalog::ListKind;
 using text::GbkToUtf8;
 
-Outcome Fail(int code, std::string error) { return {code, {}, std::move(error), {}, {}}; }
-
 // --- What the site's answers mean ---
 
 Outcome NoAnswer(const std::string& url) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExitCode.h"
@@ -21,6 +22,9 @@ struct Outcome {
   // name: what went wrong on the way without ending the command, what an export lacks.
   std::vector<std::string> warnings;
 };
+
+// A command that ended with code and says error.
+inline Outcome Fail(int code, std::string error) { return {code, {}, std::move(error), {}, {}}; }
 
 // What a long command (download, export) tells while it runs.
 struct Live {

@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 using text::GbkToUtf8;
 using Status = library::LocalLibrary::Status;
 
-Outcome Fail(int code, std::string error) { return {code, {}, std::move(error), {}, {}}; }
-
 // --- The reader's library ---
 
 std::string Why(Status status) {

@@ -32,15 +32,17 @@ endfunction()
 
 # zorvik_add_test(<name> SOURCES <files...> LIBS <targets...> [INCLUDES <dirs...>]
 #                 [DEFINES <d...>] [DEPENDS <targets...>] [ENV <VAR=value...>] [PLAIN] [PCH qt]
-#                 [FILTER <gtest filter>])
+#                 [FILTER <gtest filter>] [COST <seconds>])
 # One GoogleTest program per library (or per library and window layer), its cases discovered
 # by CTest one by one, or with ZORVIK_TEST_EACH_CASE off the program as one CTest test. PLAIN: the program cannot run under the sanitizers (see
 # zorvik_test_wanted). PCH qt: the program takes the window layer's precompiled Qt headers
 # instead of the test framework's (its flags are the layer's: it links Qt). FILTER: only the cases it selects are run
-# (--gtest_filter). Nothing is made when the test does not belong to this build's
+# (--gtest_filter). COST: about how long the whole program runs, so that CTest starts the long
+# ones first when it runs programs side by side (a fresh build has no timings of its own yet).
+# Nothing is made when the test does not belong to this build's
 # ZORVIK_TEST_SET.
 function(zorvik_add_test name)
-  cmake_parse_arguments(ARG "PLAIN" "PCH;FILTER" "SOURCES;LIBS;INCLUDES;DEFINES;DEPENDS;ENV"
+  cmake_parse_arguments(ARG "PLAIN" "PCH;FILTER;COST" "SOURCES;LIBS;INCLUDES;DEFINES;DEPENDS;ENV"
     ${ARGN})
   if(ARG_PLAIN)
     set(kind PLAIN)
@@ -51,9 +53,8 @@ function(zorvik_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  if(ARG_INCLUDES)
-    target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
-  endif()
+  # The tests' shared helpers (tests/*.h) are found from every test.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${ARG_INCLUDES})
   if(ARG_DEFINES)
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
   endif()
@@ -74,6 +75,9 @@ function(zorvik_add_test name)
     endif()
     add_test(NAME ${name} COMMAND ${name} ${args})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS ${name})
+    if(ARG_COST)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
     if(ARG_ENV)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
     endif()

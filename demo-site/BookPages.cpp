@@ -10,8 +10,6 @@ using text::Gbk;
 
 namespace {
 
-std::string InBookTitle(const Book& b) { return Gbk("《") + b.title + Gbk("》"); }
-
 // The place of a chapter among a book's chapters, 0 when it is not one of them.
 int ChapterNumber(const Book& b, long long chapterId) {
   if (chapterId / 10000 != b.id) return 0;

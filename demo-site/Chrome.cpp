@@ -107,4 +107,6 @@ std::string MemberMenu() {
       "</ul></div>\r\n");
 }
 
+std::string InBookTitle(const Book& b) { return Gbk("《") + b.title + Gbk("》"); }
+
 }  // namespace zorvik::demo

@@ -10,6 +10,8 @@
 
 namespace zorvik::demo {
 
+struct Book;
+
 // From the doctype to the navigation; pageTitle is GBK.
 std::string PageHead(const std::string& pageTitle);
 // Footer and closing tags.
@@ -21,5 +23,7 @@ std::string MessagePage(const std::string& answer, bool ok, const std::string& r
 std::string LoginFirstPage();
 // The member area's left menu.
 std::string MemberMenu();
+// A book's title as pages name it: 《title》, GBK.
+std::string InBookTitle(const Book& b);
 
 }  // namespace zorvik::demo

@@ -25,8 +25,6 @@ bool AllDigits(const std::string& s) {
   return true;
 }
 
-std::string InBookTitle(const Book& b) { return Gbk("《") + b.title + Gbk("》"); }
-
 Reply Answer(const char* utf8, bool ok) { return HtmlReply(MessagePage(Gbk(utf8), ok)); }
 
 }  // namespace

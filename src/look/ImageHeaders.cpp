@@ -9,8 +9,7 @@ namespace zorvik::look {
 namespace {
 
 using pe::IMAGE_DATA_DIRECTORY;
-
-constexpr std::uint64_t k4GiB = 0x100000000ull;
+using pe::k4GiB;
 
 // The fields of either optional header that the mapping uses.
 struct OptionalFields {

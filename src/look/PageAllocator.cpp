@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "look/PeFormat.h"
+
 namespace zorvik::look {
 namespace {
 
@@ -10,7 +12,7 @@ namespace {
 #define MAP_FIXED_NOREPLACE 0x100000  // Linux 4.17; older kernels take it as a mere hint
 #endif
 
-constexpr std::uint64_t k4GiB = 0x100000000ull;
+using pe::k4GiB;
 constexpr int kProtection = PROT_READ | PROT_WRITE | PROT_EXEC;
 constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
 

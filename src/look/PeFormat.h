@@ -8,6 +8,9 @@
 
 namespace zorvik::look::pe {
 
+// The first address above 32 bits: a 32-bit image and its pages must end at or below it.
+inline constexpr std::uint64_t k4GiB = 0x100000000ull;
+
 inline constexpr std::uint16_t kDosMagic = 0x5A4D;         // "MZ"
 inline constexpr std::uint32_t kNtSignature = 0x00004550;  // "PE\0\0"
 inline constexpr std::uint16_t kPe32Magic = 0x10B;

@@ -18,10 +18,10 @@ namespace zorvik::reader {
 namespace {
 
 using text::Gbk;
-namespace names = ui::names::download;
+namespace dl = ui::names::download;
 
 const std::string& Name(const char* utf8) { return Gbk(utf8); }
-const std::string kWindow = names::kWindow;
+const std::string kWindow = dl::kWindow;
 
 // How often the window shows the progress while a download runs.
 constexpr int kTickMs = 250;
@@ -91,12 +91,12 @@ void DownloadWindow::Created() {
   running_ = false;
   inCache_ = 0;
   ui.SetText(kWindow, "", Gbk("全本下载：《") + book_.title + Gbk("》"));
-  ui.SetText(kWindow, Name(names::kBookLabel),
+  ui.SetText(kWindow, Name(dl::kBookLabel),
              Gbk("《") + book_.title + Gbk("》 ") + book_.author + Gbk(" 著"));
-  ui.SetText(kWindow, Name(names::kStatusLabel), Gbk("正在读取下载记录..."));
-  ui.SetProgress(kWindow, Name(names::kProgress), 0, 1);
+  ui.SetText(kWindow, Name(dl::kStatusLabel), Gbk("正在读取下载记录..."));
+  ui.SetProgress(kWindow, Name(dl::kProgress), 0, 1);
   SetRunning(false);
-  ui.SetDisabled(kWindow, Name(names::kExportButton), true);
+  ui.SetDisabled(kWindow, Name(dl::kExportButton), true);
   ui::RunJob(
       ui,
       [load = keeping_.load, id = book_.id] { return LoadResult{load ? load(id) : std::nullopt}; },
@@ -109,12 +109,12 @@ void DownloadWindow::ShowRecord(std::uint64_t opening, const LoadResult& r) {
   if (opening != opening_ || running_) return;
   ui::WindowLayer& ui = ctx_.ui;
   if (!r.record) {
-    ui.SetText(kWindow, Name(names::kStatusLabel), Gbk("尚未下载。点“开始下载”把全书存到本机。"));
+    ui.SetText(kWindow, Name(dl::kStatusLabel), Gbk("尚未下载。点“开始下载”把全书存到本机。"));
     return;
   }
   const DownloadProgress p = FromRecord(*r.record);
   ShowProgress(p);
-  ui.SetText(kWindow, Name(names::kStartButton),
+  ui.SetText(kWindow, Name(dl::kStartButton),
              p.inCache > 0 && p.inCache < p.total ? Gbk("继续下载") : Gbk("开始下载"));
 }
 
@@ -128,20 +128,20 @@ void DownloadWindow::WillBeDestroyed() {
 void DownloadWindow::SetRunning(bool running) {
   ui::WindowLayer& ui = ctx_.ui;
   running_ = running;
-  ui.SetDisabled(kWindow, Name(names::kStartButton), running);
-  ui.SetDisabled(kWindow, Name(names::kUpdateButton), running);
-  ui.SetDisabled(kWindow, Name(names::kCancelButton), !running);
-  ui.SetDisabled(kWindow, Name(names::kExportButton), running || inCache_ == 0);
-  ui.SetTimerPeriod(kWindow, Name(names::kProgressTimer), running ? kTickMs : 0);
+  ui.SetDisabled(kWindow, Name(dl::kStartButton), running);
+  ui.SetDisabled(kWindow, Name(dl::kUpdateButton), running);
+  ui.SetDisabled(kWindow, Name(dl::kCancelButton), !running);
+  ui.SetDisabled(kWindow, Name(dl::kExportButton), running || inCache_ == 0);
+  ui.SetTimerPeriod(kWindow, Name(dl::kProgressTimer), running ? kTickMs : 0);
 }
 
 void DownloadWindow::ShowProgress(const DownloadProgress& p) {
   ui::WindowLayer& ui = ctx_.ui;
   inCache_ = p.inCache;
-  ui.SetProgress(kWindow, Name(names::kProgress), p.inCache + p.missing, std::max(p.total, 1));
-  ui.SetText(kWindow, Name(names::kStatusLabel),
+  ui.SetProgress(kWindow, Name(dl::kProgress), p.inCache + p.missing, std::max(p.total, 1));
+  ui.SetText(kWindow, Name(dl::kStatusLabel),
              Counted(p) + (running_ ? TimeLeft(p.secondsLeft) : std::string()));
-  ui.SetDisabled(kWindow, Name(names::kExportButton), running_ || p.inCache == 0);
+  ui.SetDisabled(kWindow, Name(dl::kExportButton), running_ || p.inCache == 0);
 }
 
 void DownloadWindow::Start() {
@@ -161,7 +161,7 @@ void DownloadWindow::Start() {
     shared_->fresh = false;
   }
   SetRunning(true);
-  ui.SetText(kWindow, Name(names::kStatusLabel), Gbk("正在读取章节列表..."));
+  ui.SetText(kWindow, Name(dl::kStatusLabel), Gbk("正在读取章节列表..."));
   ui::RunJob(
       ui,
       [download, shared = shared_, book = book_] {
@@ -224,8 +224,8 @@ void DownloadWindow::Finished(std::uint64_t opening, DownloadOutcome outcome) {
       said = Gbk("网站上找不到这本书。");
       break;
   }
-  ui.SetText(kWindow, Name(names::kStatusLabel), said);
-  ui.SetText(kWindow, Name(names::kStartButton),
+  ui.SetText(kWindow, Name(dl::kStatusLabel), said);
+  ui.SetText(kWindow, Name(dl::kStartButton),
              p.inCache > 0 && p.inCache < p.total ? Gbk("继续下载") : Gbk("开始下载"));
 }
 
@@ -250,7 +250,7 @@ void DownloadWindow::Export(const std::string& chosen, int filter) {
       path.compare(path.size() - ending.size(), ending.size(), ending) != 0)
     path += ending;
   SetRunning(true);
-  ui.SetText(kWindow, Name(names::kStatusLabel), Gbk("正在导出..."));
+  ui.SetText(kWindow, Name(dl::kStatusLabel), Gbk("正在导出..."));
   ui::RunJob(
       ui,
       [load = keeping_.load, book = book_, site = ctx_.settings.siteBase, path, format] {
@@ -283,14 +283,14 @@ void DownloadWindow::Export(const std::string& chosen, int filter) {
         ui::WindowLayer& ui = self->ctx_.ui;
         self->SetRunning(false);
         if (!done.result.ok) {
-          ui.SetText(kWindow, Name(names::kStatusLabel), done.result.error);
+          ui.SetText(kWindow, Name(dl::kStatusLabel), done.result.error);
           ui.ShowMessage(done.result.error, ui::kMbWarning);
           return;
         }
         std::string said = Gbk("已导出：") + text::Utf8ToGbk(done.path);
         if (!done.result.missing.empty())
           said += Gbk("（缺 ") + std::to_string(done.result.missing.size()) + Gbk(" 章）");
-        ui.SetText(kWindow, Name(names::kStatusLabel), said);
+        ui.SetText(kWindow, Name(dl::kStatusLabel), said);
       });
 }
 
@@ -303,11 +303,11 @@ void DownloadWindow::Register() {
   };
   on("", ui::EventKind::Created, &DownloadWindow::Created);
   on("", ui::EventKind::WillBeDestroyed, &DownloadWindow::WillBeDestroyed);
-  on(names::kStartButton, ui::EventKind::Clicked, &DownloadWindow::Start);
-  on(names::kUpdateButton, ui::EventKind::Clicked, &DownloadWindow::Start);
-  on(names::kCancelButton, ui::EventKind::Clicked, &DownloadWindow::Cancel);
-  on(names::kExportButton, ui::EventKind::Clicked, &DownloadWindow::AskExport);
-  on(names::kProgressTimer, ui::EventKind::Timer, &DownloadWindow::Tick);
+  on(dl::kStartButton, ui::EventKind::Clicked, &DownloadWindow::Start);
+  on(dl::kUpdateButton, ui::EventKind::Clicked, &DownloadWindow::Start);
+  on(dl::kCancelButton, ui::EventKind::Clicked, &DownloadWindow::Cancel);
+  on(dl::kExportButton, ui::EventKind::Clicked, &DownloadWindow::AskExport);
+  on(dl::kProgressTimer, ui::EventKind::Timer, &DownloadWindow::Tick);
 }
 
 }  // namespace zorvik::reader

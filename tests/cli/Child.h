@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TestFiles.h"
+
 extern char** environ;
 
 namespace zorvik::cli::test {
@@ -27,12 +29,7 @@ struct Ran {
   std::string out, err;
 };
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_files::ReadFile;
 
 // A folder of the test's own, removed with everything in it at its end.
 class Scratch {

@@ -23,6 +23,7 @@
 #include "ui/ControlNames.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
+#include "SiteText.h"
 
 namespace zorvik::library {
 namespace {
@@ -31,7 +32,7 @@ using reader::names::kBookWindow;
 
 using Table = std::vector<std::vector<std::string>>;
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
 const std::string kMainWindow = ui::names::main::kWindow;
 const std::string kHistoryWindow = ui::names::history::kWindow;

@@ -15,7 +15,7 @@
 namespace zorvik::look::test {
 namespace {
 
-constexpr std::uint64_t k4GiB = 0x100000000ull;
+using pe::k4GiB;
 
 extern "C" __attribute__((ms_abi)) int HostAdd(int a, int b) { return a + b; }
 extern "C" __attribute__((ms_abi)) int HostScale(int a) { return 100 * a; }
@@ -43,13 +43,6 @@ std::uintptr_t Expected(ImportTable& table, const std::string& library, const Im
   return f.name.empty()
              ? table.FindFunction(library, {{}, static_cast<std::uint16_t>(f.hintOrOrdinal), true})
              : table.FindFunction(library, {f.name, 0, false});
-}
-
-template <class T>
-T At(std::uintptr_t address) {
-  T v;
-  std::memcpy(&v, reinterpret_cast<const void*>(address), sizeof(T));
-  return v;
 }
 
 template <class T>

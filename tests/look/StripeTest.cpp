@@ -22,6 +22,7 @@
 #include "ui/ListViewMessages.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
+#include "TestFiles.h"
 
 namespace zorvik::look {
 namespace {
@@ -42,10 +43,7 @@ std::string Repeat(const std::string& piece, int times) {
   return out;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_files::ReadFile;
 
 // --- The image -------------------------------------------------------------------------------
 

@@ -20,14 +20,7 @@ namespace zorvik::look::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint64_t k4GiB = 0x100000000ull;
-
-template <class T>
-T At(std::uintptr_t address) {
-  T v;
-  std::memcpy(&v, reinterpret_cast<const void*>(address), sizeof(T));
-  return v;
-}
+using pe::k4GiB;
 
 // A loader whose pages and entry calls are watched, with a resolver of the test's choosing.
 struct Harness {

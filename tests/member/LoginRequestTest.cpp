@@ -12,6 +12,7 @@
 #include "text/Gbk.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
+#include "SiteText.h"
 
 namespace zorvik::member {
 namespace {
@@ -20,7 +21,7 @@ using namespace names;
 using test::HttpResponse;
 using test::RawServer;
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
 const std::string kMemberPage =
     G("<ul class=\"ultop5 tl\">\r\n<li>会员呢称：书虫一号</li>\r\n<li>会员积分：56</li>\r\n"

@@ -23,13 +23,14 @@
 #include "text/Gbk.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
+#include "SiteText.h"
 
 namespace zorvik::member {
 namespace {
 
 using namespace names;
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
 // A loopback port on which nothing listens any more: connections are refused at once.
 int ClosedPort() {

@@ -7,6 +7,7 @@
 
 #include "text/Gbk.h"
 #include "text/Patterns.h"
+#include "SiteText.h"
 
 namespace zorvik::member {
 
@@ -19,7 +20,7 @@ void PrintTo(const ShelfRow& r, std::ostream* os) {
 
 namespace {
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
 TEST(MemberPageStateTest, TheSitesRequestToLogInCountsFromThe2ndByte) {
   struct Case {

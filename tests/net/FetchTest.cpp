@@ -12,6 +12,7 @@
 #include "net/RawServer.h"
 #include "net/SiteAddress.h"
 #include "text/Text.h"
+#include "TestFiles.h"
 
 namespace zorvik::net {
 
@@ -384,10 +385,7 @@ std::string FileLine(const std::string& name, const std::string& value,
   return domain + "\tFALSE\t/\tFALSE\t" + kFuture + "\t" + name + "\t" + value + "\n";
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using test_files::ReadFile;
 
 void WriteFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "text/Gbk.h"
+#include "SiteText.h"
 
 namespace zorvik::reader {
 
@@ -15,7 +16,7 @@ void PrintTo(const BookInfo& i, std::ostream* os) {
 
 namespace {
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
 // A book page as the site prints it, cut down to the markers the book window reads.
 struct PageParts {

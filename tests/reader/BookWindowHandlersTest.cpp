@@ -28,6 +28,8 @@
 #include "ui/ChevronPictures.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
+#include "SiteText.h"
+#include "TestFiles.h"
 
 namespace zorvik::reader {
 namespace {
@@ -37,14 +39,9 @@ using namespace names;
 using text::Gbk;
 using ui::EventKind;
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_files::ReadFile;
 
 // Every file under the folder, by path relative to it.
 std::set<std::string> FilesUnder(const std::string& folder) {

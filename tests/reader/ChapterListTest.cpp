@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "text/Gbk.h"
+#include "SiteText.h"
 
 namespace zorvik::reader {
 
@@ -12,7 +13,7 @@ void PrintTo(const ChapterRow& r, std::ostream* os) {
 
 namespace {
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
 const std::string kComment = G("<!--采集数据请加qq:800088088//-->");
 

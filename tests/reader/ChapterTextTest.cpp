@@ -4,11 +4,12 @@
 
 #include "text/Gbk.h"
 #include "text/Text.h"
+#include "SiteText.h"
 
 namespace zorvik::reader {
 namespace {
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
 TEST(DropParagraphs, PiecesWithoutTheWordEachFollowedByTheSeparator) {
   struct Case {

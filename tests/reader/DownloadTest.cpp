@@ -21,18 +21,14 @@
 #include "net/Fetch.h"
 #include "reader/ChapterText.h"
 #include "text/Gbk.h"
+#include "TestFiles.h"
 
 namespace zorvik::reader {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_files::ReadFile;
 
 class DownloadTest : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 
 #include "TempFolder.h"
 #include "text/Gbk.h"
+#include "TestFiles.h"
 
 namespace zorvik::reader {
 namespace {
@@ -28,12 +29,7 @@ using test::TempFolder;
 
 std::string G(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_files::ReadFile;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

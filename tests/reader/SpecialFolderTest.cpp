@@ -7,11 +7,12 @@
 #include "text/Gbk.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
+#include "SiteText.h"
 
 namespace zorvik::reader {
 namespace {
 
-std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
 FolderSources Sources(std::map<std::string, std::string> variables, std::string userDirs = {}) {
   FolderSources s;

@@ -12,6 +12,7 @@
 #include "WindowLayerContract.h"
 #include "text/Gbk.h"
 #include "ui/WebAddress.h"
+#include "ui/LayerTestNames.h"
 
 namespace zorvik::ui::testing {
 namespace {
@@ -71,8 +72,6 @@ INSTANTIATE_TEST_SUITE_P(Headless, WindowLayerContract,
                          ::testing::Values(ContractBackend{
                              "Headless", [] { return std::make_unique<HeadlessDriver>(); }}),
                          ContractBackendName);
-
-const std::string& G(const char* utf8) { return text::Gbk(utf8); }
 
 class HeadlessWindowLayerTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,15 @@
 #include "look/PageAllocator.h"
 
 namespace zorvik::look::test {
+
+// Reads a T from a loaded image's memory.
+template <class T>
+T At(std::uintptr_t address) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const void*>(address), sizeof(T));
+  return v;
+}
+
 
 class CountingPages final : public PageAllocator {
  public:

@@ -18,11 +18,11 @@
 #include "QtDriver.h"
 #include "text/Gbk.h"
 #include "ui/qt/BrowserModule.h"
+#include "ui/LayerTestNames.h"
 
 namespace zorvik::ui::testing {
 namespace {
 
-constexpr const char* kBook = "BookWindow";
 
 void Write(const QString& path, const QByteArray& bytes) {
   QFile f(path);

@@ -23,13 +23,11 @@
 #include "look/StripeFile.h"
 #include "look/StripeListView.h"
 #include "text/Gbk.h"
+#include "ui/LayerTestNames.h"
 
 namespace zorvik::ui::testing {
 namespace {
 
-const std::string& G(const char* utf8) { return text::Gbk(utf8); }
-
-constexpr char kMain[] = "MainWindow";
 const QColor kWhite(255, 255, 255);
 const QColor kPaleBlue(236, 246, 255);
 

@@ -32,15 +32,13 @@
 #include "ui/qt/BrowserModule.h"
 #include "ui/qt/GbkText.h"
 #include "ui/qt/ListViewMessages.h"
+#include "ui/LayerTestNames.h"
 
 namespace zorvik::ui::testing {
 namespace {
 
-const std::string& G(const char* utf8) { return text::Gbk(utf8); }
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-constexpr const char* kMain = "MainWindow";
-constexpr const char* kBook = "BookWindow";
 
 class QtWindowLayerTest : public ::testing::Test {
  protected:
