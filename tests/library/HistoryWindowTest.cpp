@@ -15,6 +15,7 @@
 #include "Catalogue.h"
 #include "DemoSite.h"
 #include "LibraryFixtures.h"
+#include "SiteText.h"
 #include "library/LocalLibrary.h"
 #include "net/Fetch.h"
 #include "reader/BookWindowHandlers.h"
@@ -23,7 +24,6 @@
 #include "ui/ControlNames.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
-#include "SiteText.h"
 
 namespace zorvik::library {
 namespace {

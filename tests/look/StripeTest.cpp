@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "look/StripeBitmap.h"
 #include "look/StripeFile.h"
 #include "look/StripeListView.h"
 #include "ui/ListViewMessages.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
-#include "TestFiles.h"
 
 namespace zorvik::look {
 namespace {

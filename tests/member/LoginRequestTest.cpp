@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "SiteText.h"
 #include "member/MemberHandlers.h"
 #include "member/MemberNames.h"
 #include "net/CookieJar.h"
@@ -12,7 +13,6 @@
 #include "text/Gbk.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
-#include "SiteText.h"
 
 namespace zorvik::member {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "Catalogue.h"
 #include "DemoSite.h"
+#include "SiteText.h"
 #include "member/MemberNames.h"
 #include "member/MemberParsers.h"
 #include "net/CookieJar.h"
@@ -23,7 +24,6 @@
 #include "text/Gbk.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
-#include "SiteText.h"
 
 namespace zorvik::member {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <ostream>
 
+#include "SiteText.h"
 #include "text/Gbk.h"
 #include "text/Patterns.h"
-#include "SiteText.h"
 
 namespace zorvik::member {
 

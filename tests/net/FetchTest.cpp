@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TestFiles.h"
 #include "net/CookieJar.h"
 #include "net/RawServer.h"
 #include "net/SiteAddress.h"
 #include "text/Text.h"
-#include "TestFiles.h"
 
 namespace zorvik::net {
 

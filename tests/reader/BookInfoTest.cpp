@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "text/Gbk.h"
 #include "SiteText.h"
+#include "text/Gbk.h"
 
 namespace zorvik::reader {
 

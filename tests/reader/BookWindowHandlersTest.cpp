@@ -18,7 +18,9 @@
 
 #include "Catalogue.h"
 #include "DemoSite.h"
+#include "SiteText.h"
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "net/Fetch.h"
 #include "reader/BookWindowNames.h"
 #include "reader/ChapterText.h"
@@ -28,8 +30,6 @@
 #include "ui/ChevronPictures.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
-#include "SiteText.h"
-#include "TestFiles.h"
 
 namespace zorvik::reader {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "SiteText.h"
 #include "text/Gbk.h"
 #include "text/Text.h"
-#include "SiteText.h"
 
 namespace zorvik::reader {
 namespace {

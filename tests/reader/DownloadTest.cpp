@@ -18,10 +18,10 @@
 #include "Catalogue.h"
 #include "DemoSite.h"
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "net/Fetch.h"
 #include "reader/ChapterText.h"
 #include "text/Gbk.h"
-#include "TestFiles.h"
 
 namespace zorvik::reader {
 namespace {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "text/Gbk.h"
 #include "TestFiles.h"
+#include "text/Gbk.h"
 
 namespace zorvik::reader {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <map>
 
+#include "SiteText.h"
 #include "text/Gbk.h"
 #include "ui/headless/HeadlessUser.h"
 #include "ui/headless/HeadlessWindowLayer.h"
-#include "SiteText.h"
 
 namespace zorvik::reader {
 namespace {

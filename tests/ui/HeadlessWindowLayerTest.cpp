@@ -11,8 +11,8 @@
 
 #include "WindowLayerContract.h"
 #include "text/Gbk.h"
-#include "ui/WebAddress.h"
 #include "ui/LayerTestNames.h"
+#include "ui/WebAddress.h"
 
 namespace zorvik::ui::testing {
 namespace {

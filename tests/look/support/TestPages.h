@@ -26,7 +26,6 @@ T At(std::uintptr_t address) {
   return v;
 }
 
-
 class CountingPages final : public PageAllocator {
  public:
   std::uintptr_t ReserveAt(std::uintptr_t address, std::size_t size) override;

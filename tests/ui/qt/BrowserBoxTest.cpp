@@ -17,12 +17,11 @@
 
 #include "QtDriver.h"
 #include "text/Gbk.h"
-#include "ui/qt/BrowserModule.h"
 #include "ui/LayerTestNames.h"
+#include "ui/qt/BrowserModule.h"
 
 namespace zorvik::ui::testing {
 namespace {
-
 
 void Write(const QString& path, const QByteArray& bytes) {
   QFile f(path);

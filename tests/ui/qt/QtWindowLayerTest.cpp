@@ -28,17 +28,16 @@
 
 #include "QtDriver.h"
 #include "text/Gbk.h"
+#include "ui/LayerTestNames.h"
 #include "ui/Layout.h"
 #include "ui/qt/BrowserModule.h"
 #include "ui/qt/GbkText.h"
 #include "ui/qt/ListViewMessages.h"
-#include "ui/LayerTestNames.h"
 
 namespace zorvik::ui::testing {
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
 
 class QtWindowLayerTest : public ::testing::Test {
  protected:
