@@ -321,8 +321,9 @@ TEST_F(CliDownloadTest, ExportsReadBackInEachFormat) {
   EXPECT_NE(opf.find("properties=\"cover-image\""), std::string::npos) << "the site's cover";
   EXPECT_NE(opf.find("urn:zorvik:book:" + id), std::string::npos);
   if (fs::exists(ZORVIK_EPUBCHECK_JAR) && fs::exists(ZORVIK_JAVA)) {
-    const Ran2 check = Shell(std::string(ZORVIK_JAVA) + " -XX:TieredStopAtLevel=1 -jar " +
-                             ZORVIK_EPUBCHECK_JAR + " " + Quoted(epub));
+    const Ran2 check =
+        Shell(std::string(ZORVIK_JAVA) + " -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -jar " +
+              ZORVIK_EPUBCHECK_JAR + " " + Quoted(epub));
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("No errors or warnings detected"), std::string::npos)
         << check.output;

@@ -372,10 +372,12 @@ TEST(ExportEpub, HostileTextIsEscaped) {
 }
 
 // epubcheck, the reference checker, run as the Java program it is (its command needs the
-// system's handler for jar files, which containers often lack), with the quick compiler only:
-// each check is short. Started at once and read later, so that several checks run side by side.
+// system's handler for jar files, which containers often lack), with the quick compiler and the
+// single-threaded collector only: each check is short, and the tests share two cores. Started
+// at once and read later, so that several checks run side by side.
 FILE* StartEpubcheck(const fs::path& epub) {
-  const std::string command = std::string(ZORVIK_JAVA) + " -XX:TieredStopAtLevel=1 -jar " +
+  const std::string command = std::string(ZORVIK_JAVA) +
+                              " -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -jar " +
                               ZORVIK_EPUBCHECK_JAR + " " + Quoted(epub) + " 2>&1";
   return ::popen(command.c_str(), "r");
 }
