@@ -12,5 +12,4 @@ target_link_libraries(zorvik-reader PRIVATE zorvik_app)
 # No test of a build of the sanitized tests alone runs the program: made there only when asked.
 if(ZORVIK_TEST_SET STREQUAL "sanitized")
   set_target_properties(zorvik-reader PROPERTIES EXCLUDE_FROM_ALL ON)
-  add_dependencies(zorvik-reader zorvik_ui_qt_browser)
 endif()
