@@ -68,12 +68,15 @@ class SkinWriter {
     return *this;
   }
   constexpr std::vector<std::uint8_t> Finish() const {
-    std::vector<std::uint8_t> skin(SKIN_HEADER_LENGTH + body_.size());
+    // Grown byte by byte: every compiler evaluates that at compile time.
+    std::vector<std::uint8_t> skin;
+    skin.reserve(SKIN_HEADER_LENGTH + body_.size());
+    for (std::size_t i = 0; i < SKIN_HEADER_LENGTH; ++i) skin.push_back(0);
     for (int i = 0; i < 4; ++i) skin[i] = static_cast<std::uint8_t>(SKIN_MAGIC[i]);
     skin[4] = SKIN_VERSION;
     skin[6] = static_cast<std::uint8_t>(sections_);
     skin[7] = static_cast<std::uint8_t>(sections_ >> 8);
-    std::copy(body_.begin(), body_.end(), skin.begin() + SKIN_HEADER_LENGTH);
+    for (std::uint8_t b : body_) skin.push_back(b);
     Seal(skin);
     return skin;
   }

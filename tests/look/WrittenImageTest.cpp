@@ -691,7 +691,8 @@ const HeaderCase kCostCases[] = {
 class BoundedWork : public ::testing::TestWithParam<std::tuple<bool, HeaderCase>> {};
 
 TEST_P(BoundedWork, RefusedOrMappedAtOnce) {
-  const auto& [pe32Plus, c] = GetParam();
+  const bool pe32Plus = std::get<0>(GetParam());
+  const HeaderCase& c = std::get<1>(GetParam());
   PeWriter w(pe32Plus);
   const Bytes image = c.build(w);
   Harness h;
