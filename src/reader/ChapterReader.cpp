@@ -7,10 +7,12 @@
 
 #include "net/Fetch.h"
 #include "net/FetchResult.h"
+#include "reader/BookInfo.h"
 #include "reader/BookWindow.h"
 #include "reader/BookWindowNames.h"
 #include "reader/CacheFiles.h"
 #include "reader/ChapterText.h"
+#include "reader/Download.h"
 #include "text/Gbk.h"
 #include "ui/Job.h"
 
@@ -38,14 +40,21 @@ struct ChapterFetch {
 };
 
 // Fetches the chapter, cleans it, fills the template and writes the page to the cache folder.
-// When the site cannot be reached and the folder holds the page from before, that page is the
-// result. Runs off the window thread.
+// A chapter page the site gave whole also leaves its cleaned text where a download keeps it,
+// so a download of the book does not fetch a chapter read already. When the site cannot be
+// reached and the folder holds the page from before, that page is the result. Runs off the
+// window thread.
 BookWindow::ChapterPageResult FetchChapterPage(const ChapterFetch& f) {
   const std::string path = f.folder + "/" + f.fileName;
   const net::FetchedPage chapter = net::FetchSitePage(f.address);
   if (chapter.failed && ::access(path.c_str(), R_OK) == 0) return {f.title, path, false, true};
   const bool changed = !chapter.failed && ChapterPageLooksChanged(chapter.text);
   const std::string text = CleanChapterText(chapter.text);
+  if (!chapter.failed && !changed && SiteMessage(chapter.text).empty()) {
+    // The text first, as a download writes it: the chapter counts as in once its page is.
+    const std::string texts = ChapterTextFolder(f.folder);
+    if (MakePrivateFolder(texts)) WriteCacheFile(texts, f.fileName, text);
+  }
   const std::string filled = FillTemplate(net::FetchPage(f.templateAddress), f.title, text);
   // A failed write shows as the engine's error.
   const bool written = WriteCacheFile(f.folder, f.fileName, filled);

@@ -246,6 +246,11 @@ TEST_F(BookWindowTest, AChapterIsWrittenAsItsPageAndShown) {
   for (const std::string& p : site_->Books().ChapterParagraphs(b, 1))
     EXPECT_GE(text::Find(page, p), 1);
   EXPECT_EQ(text::Find(page, "Velto"), -1);
+  // Its cleaned text is where a download keeps it: a download does not fetch it again.
+  const std::string kept = ReadFile(Cache() + "/text/" + name);
+  for (const std::string& p : site_->Books().ChapterParagraphs(b, 1))
+    EXPECT_GE(text::Find(kept, p), 0);
+  EXPECT_EQ(text::Find(kept, "Velto"), -1);
   EXPECT_TRUE(ui_->Visible(kBookWindow, ReaderGroup()));
   EXPECT_EQ(Text(ReaderGroup()), site_->Books().ChapterTitle(b, 1));
   EXPECT_EQ(Address(), FileAddress(name));
@@ -257,11 +262,13 @@ TEST_F(BookWindowTest, AChapterIsWrittenAsItsPageAndShown) {
   std::ofstream(Cache() + "/" + name) << "stale";
   DoubleClick(0);
   EXPECT_EQ(ReadFile(Cache() + "/" + name), ExpectedPage(b, 1));
-  EXPECT_EQ(FilesUnder(Cache()),
-            (std::set<std::string>{name, ChapterName(b, 2), ChapterName(b, 3)}));
-  EXPECT_EQ(FilesUnder(data_.Path()),
-            (std::set<std::string>{"zorvik/" + name, "zorvik/" + ChapterName(b, 2),
-                                   "zorvik/" + ChapterName(b, 3)}));
+  std::set<std::string> files;
+  for (const std::string& chapter : {name, ChapterName(b, 2), ChapterName(b, 3)}) {
+    files.insert(chapter);
+    files.insert("text/" + chapter);
+  }
+  EXPECT_EQ(FilesUnder(Cache()), files);
+  for (const std::string& f : FilesUnder(data_.Path())) EXPECT_EQ(f.rfind("zorvik/", 0), 0u) << f;
 }
 
 TEST_F(BookWindowTest, PreviousAndNextAtBothEndsAndWithoutSelection) {
@@ -597,7 +604,9 @@ TEST_F(BookWindowTest, ChapterNamesThatAreNoPlainFileNameAreNeitherWrittenNorSho
   }
   // The chapter shown, and the one after it, fetched ahead.
   EXPECT_EQ(FilesUnder(data_.Path()),
-            (std::set<std::string>{"zorvik/" + ChapterName(b, 1), "zorvik/" + ChapterName(b, 2)}));
+            (std::set<std::string>{"zorvik/" + ChapterName(b, 1), "zorvik/" + ChapterName(b, 2),
+                                   "zorvik/text/" + ChapterName(b, 1),
+                                   "zorvik/text/" + ChapterName(b, 2)}));
   EXPECT_FALSE(fs::exists(data_ / "x"));
   // The keys move past such rows as usual.
   Key(kKeyRight);

@@ -1,6 +1,6 @@
 // The download window on the headless layer against the demo site: opened from the book
-// window for its book, a download to its end with the bar full, a cancel and a download that
-// goes on, and an export through the save dialog.
+// window for its book, a download to its end with the bar full, the chapters read there not
+// fetched again, a cancel and a download that goes on, and an export through the save dialog.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,6 +128,28 @@ TEST_F(DownloadWindowTest, ABookDownloadedWholeAndExported) {
   ASSERT_TRUE(Click(dl::kExportButton));
   Settle();
   EXPECT_FALSE(std::filesystem::exists(out + ".epub"));
+}
+
+TEST_F(DownloadWindowTest, ChaptersReadInTheBookWindowAreNotFetchedAgain) {
+  Start();
+  const demo::Book& b = site_->Books().Books()[7];
+  OpenDownloads(b);
+  const auto requests = [&](int n) {
+    return site_->SiteRequests(demo::Catalogue::ChapterPath(b, n));
+  };
+  // The first chapter read, and with it the second fetched ahead.
+  ASSERT_TRUE(user_->DoubleClick(names::kBookWindow, names::ChapterList(), 0));
+  Settle();
+  ASSERT_EQ(requests(1), 1);
+  ASSERT_EQ(requests(2), 1);
+
+  ASSERT_TRUE(Click(dl::kStartButton));
+  Settle();
+  EXPECT_EQ(Status(), Gbk("全本下载完成，共 ") + std::to_string(b.chapterCount) + Gbk(" 章。"));
+  EXPECT_EQ(requests(1), 1) << "read in the book window";
+  EXPECT_EQ(requests(2), 1) << "fetched ahead there";
+  EXPECT_EQ(requests(3), 1);
+  EXPECT_EQ(requests(b.chapterCount), 1);
 }
 
 TEST_F(DownloadWindowTest, ACancelledDownloadGoesOnWhereItStopped) {
