@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SiteText.h"
 #include "catalog/ListParsers.h"
 #include "net/Fetch.h"
 #include "reader/BookInfo.h"
@@ -24,8 +25,7 @@
 
 namespace zorvik::demo::test {
 
-// A UTF-8 literal as GBK.
-inline std::string G(const char* utf8) { return text::Utf8ToGbk(utf8); }
+using test_text::G;
 
 inline const std::string kShelfRow = "<ul class=\"pd8 pd5 h20 bt\">(.*?)</ul>\r\n";
 
